@@ -1,0 +1,30 @@
+#pragma once
+// The order of one frame, written down once. World::RunFrame runs exactly these steps, in
+// this order; nothing may depend on anything finer.
+//
+//  1. AdvanceClocks, CollectInput     clocks advance; input (touches, keys) is collected
+//  2. DeliverCompletions              finished web requests and asynchronous loads call back
+//  3. StartAndUpdate                  Start of newly enabled components, then Update of every
+//                                     runnable component, in creation order
+//  4. ResumeRoutines                  routines whose wait is over resume
+//  5. LateUpdate, Render              late update, then the renderer, if one is attached
+//  6. EndOfFrame, DeferredDestroy     end-of-frame waits resume; deferred destroys run
+//
+// Subsystems attach their work to a step with World::AddFrameHook (CollectInput,
+// DeliverCompletions and Render are hook-only steps).
+
+namespace engine {
+
+enum class FrameStep {
+    AdvanceClocks,
+    CollectInput,
+    DeliverCompletions,
+    StartAndUpdate,
+    ResumeRoutines,
+    LateUpdate,
+    Render,
+    EndOfFrame,
+    DeferredDestroy,
+};
+
+}  // namespace engine

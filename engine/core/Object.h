@@ -1,0 +1,59 @@
+#pragma once
+// Base of everything that lives in a world (scene objects and components), and the
+// process-wide registry that makes weak references possible: every live object holds a slot
+// (index plus generation); a slot's generation changes when its object goes away, so a stale
+// handle resolves to null instead of to freed memory.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+
+struct ObjectHandle {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 never names a live object
+    bool operator==(const ObjectHandle&) const = default;
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    virtual std::string GetName() const = 0;
+    ObjectHandle Handle() const { return handle_; }
+
+private:
+    ObjectHandle handle_;
+};
+
+// Resolves handles to live objects. Main thread only.
+class ObjectRegistry {
+public:
+    static Object* Resolve(ObjectHandle h) {
+        auto& slots = Slots();
+        if (h.generation == 0 || h.index >= slots.size()) return nullptr;
+        const Slot& s = slots[h.index];
+        return s.generation == h.generation ? s.object : nullptr;
+    }
+    static std::size_t LiveCount();
+
+private:
+    friend class Object;
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 0;
+    };
+    static std::vector<Slot>& Slots() {
+        static std::vector<Slot> slots;
+        return slots;
+    }
+    static ObjectHandle Acquire(Object* object);
+    static void Release(ObjectHandle h);
+};
+
+}  // namespace engine
