@@ -1,7 +1,10 @@
 # Warnings for the project's own code (third-party headers come in as system headers).
 add_library(vireo_warnings INTERFACE)
 target_compile_options(vireo_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Wimplicit-fallthrough)
+if(NOT VIREO_FUZZ)  # the fuzz build uses clang, whose warnings differ; it is not the gate
+  target_compile_options(vireo_warnings INTERFACE -Werror)
+endif()
 
 # vireo_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per folder; headers are included as "folder/Header.h" from the root.
@@ -27,4 +30,32 @@ function(vireo_bench target)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark vireo_warnings)
+endfunction()
+
+# Adds every direct sub-folder that has a CMakeLists.txt, in name order, so a new subsystem
+# needs no edit of its parent folder.
+function(vireo_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT entries)
+  foreach(e ${entries})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${e} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${e}/CMakeLists.txt)
+      add_subdirectory(${e})
+    endif()
+  endforeach()
+endfunction()
+
+# vireo_fuzz(<target> SOURCES ... [DEPS ...] [CORPUS dir])
+# A libFuzzer target (fuzz preset, clang only); ./run test runs each one briefly.
+if(NOT TARGET vireo_fuzzers)
+  add_custom_target(vireo_fuzzers)
+endif()
+function(vireo_fuzz target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT VIREO_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_DEPS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(vireo_fuzzers ${target})
 endfunction()

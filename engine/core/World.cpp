@@ -8,10 +8,16 @@
 
 namespace engine {
 
-World::World() : routines_(time_) {}
+namespace {
+World* current = nullptr;
+}
+
+World* World::Current() { return current; }
+
+World::World() : routines_(time_) { current = this; }
 
 World::~World() {
-    tearingDown_ = true;
+    if (current == this) current = nullptr;
     // Destroy from the last root to the first, running disable and destroy callbacks.
     while (!roots_.empty()) DestroyObjectNow(*roots_.back());
     routines_.StopEverything();

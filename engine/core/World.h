@@ -33,6 +33,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The world created last that is still alive (null when none): for the few static
+    // services that need the frame clock.
+    static World* Current();
+
     // Creates an active object as the last child of `parent` (null: at the root).
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
     // Finds an active object by name or by path ("Parent/Child"); null when none.
@@ -107,7 +111,6 @@ private:
     bool quitRequested_ = false;
     bool quitDone_ = false;
     bool inFrame_ = false;
-    bool tearingDown_ = false;
 };
 
 }  // namespace engine
