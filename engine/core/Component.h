@@ -55,8 +55,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions mark the component as having no such callback, so the frame loop
+    // skips it from then on: an override must not call them.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -71,6 +73,8 @@ private:
     bool startPending_ = false;
     bool enabledNotified_ = false;  // last state announced by OnEnable/OnDisable
     bool runnable_ = false;         // gets Update/LateUpdate: started and active and enabled
+    bool wantsUpdate_ = true;
+    bool wantsLateUpdate_ = true;
     bool destroyRequested_ = false;
     bool destroyed_ = false;
     bool inUpdateList_ = false;

@@ -130,7 +130,8 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
         stack.pop_back();
         if (!includeInactive && !o->activeInHierarchy_) continue;
         if ((found = o->GetComponent<T>())) return found;
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     return nullptr;
 }

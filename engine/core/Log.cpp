@@ -27,9 +27,12 @@ LogState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -48,7 +51,8 @@ bool ParseLogLevel(std::string_view text, LogLevel& level) {
 }
 
 std::string FormatLogLine(const LogRecord& record) {
-    if (record.context.empty()) return fmt::format("[{}] {}", LogLevelName(record.level), record.message);
+    if (record.context.empty())
+        return fmt::format("[{}] {}", LogLevelName(record.level), record.message);
     return fmt::format("[{}] {}: {}", LogLevelName(record.level), record.context, record.message);
 }
 
@@ -136,7 +140,9 @@ std::vector<LogRecord> LogCapture::Records() const {
     return sink_->records;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     std::lock_guard lock(sink_->mutex);

@@ -14,7 +14,9 @@ std::size_t& LiveObjects() {
 
 Object::Object() : handle_(ObjectRegistry::Acquire(this)) {}
 
-Object::~Object() { ObjectRegistry::Release(handle_); }
+Object::~Object() {
+    ObjectRegistry::Release(handle_);
+}
 
 ObjectHandle ObjectRegistry::Acquire(Object* object) {
     auto& slots = Slots();
@@ -40,6 +42,8 @@ void ObjectRegistry::Release(ObjectHandle h) {
     --LiveObjects();
 }
 
-std::size_t ObjectRegistry::LiveCount() { return LiveObjects(); }
+std::size_t ObjectRegistry::LiveCount() {
+    return LiveObjects();
+}
 
 }  // namespace engine

@@ -30,8 +30,8 @@ enum class WaitKind : std::uint8_t {
     SecondsRealtime,  // real time
     Until,            // a condition
     EndOfFrame,
-    Child,            // another routine, run inline
-    Started,          // a routine started elsewhere, by handle
+    Child,    // another routine, run inline
+    Started,  // a routine started elsewhere, by handle
 };
 
 // Names a started routine; stays valid (and reads as not running) after it ends.
@@ -122,7 +122,9 @@ struct Routine::ChildAwaiter {
     }
 };
 
-inline Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwaiter{std::move(*this)}; }
+inline Routine::ChildAwaiter Routine::operator co_await() && {
+    return ChildAwaiter{std::move(*this)};
+}
 
 struct SimpleWait {
     WaitKind kind;
@@ -133,13 +135,21 @@ struct SimpleWait {
 };
 
 // Resumes on the next frame.
-inline SimpleWait NextFrame() { return {WaitKind::NextFrame}; }
+inline SimpleWait NextFrame() {
+    return {WaitKind::NextFrame};
+}
 // Resumes once this many seconds of scaled time have passed.
-inline SimpleWait WaitSeconds(float seconds) { return {WaitKind::Seconds, seconds}; }
+inline SimpleWait WaitSeconds(float seconds) {
+    return {WaitKind::Seconds, seconds};
+}
 // Resumes once this many seconds of real time have passed.
-inline SimpleWait WaitSecondsRealtime(float seconds) { return {WaitKind::SecondsRealtime, seconds}; }
+inline SimpleWait WaitSecondsRealtime(float seconds) {
+    return {WaitKind::SecondsRealtime, seconds};
+}
 // Resumes at the end of the current frame, after late update.
-inline SimpleWait WaitEndOfFrame() { return {WaitKind::EndOfFrame}; }
+inline SimpleWait WaitEndOfFrame() {
+    return {WaitKind::EndOfFrame};
+}
 
 template <class F>
 struct UntilWait {
@@ -169,6 +179,8 @@ struct StartedWait {
     void await_resume() const noexcept {}
 };
 // Resumes once a routine started elsewhere has ended (or been stopped).
-inline StartedWait WaitFor(RoutineHandle handle) { return {handle}; }
+inline StartedWait WaitFor(RoutineHandle handle) {
+    return {handle};
+}
 
 }  // namespace engine

@@ -9,7 +9,9 @@
 
 namespace engine {
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 Routine::Handle RoutineScheduler::Leaf(Routine::Handle root) {
     Routine::Handle h = root;
@@ -59,7 +61,8 @@ void RoutineScheduler::Step(std::size_t i) {
         p.armed = false;
         e.waitFrame = time_.FrameCount();
         if (p.wait == WaitKind::Seconds) e.deadline = time_.ScaledTime() + p.amount;
-        if (p.wait == WaitKind::SecondsRealtime) e.deadline = time_.RealtimeSinceStartup() + p.amount;
+        if (p.wait == WaitKind::SecondsRealtime)
+            e.deadline = time_.RealtimeSinceStartup() + p.amount;
     }
 }
 
@@ -74,17 +77,22 @@ void RoutineScheduler::Retire(Entry& e) {
 bool RoutineScheduler::Due(const Entry& e) const {
     if (e.dead || e.waitFrame >= time_.FrameCount()) return false;
     switch (e.wait) {
-        case WaitKind::NextFrame: return true;
-        case WaitKind::Seconds: return time_.ScaledTime() >= e.deadline;
-        case WaitKind::SecondsRealtime: return time_.RealtimeSinceStartup() >= e.deadline;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::Seconds:
+            return time_.ScaledTime() >= e.deadline;
+        case WaitKind::SecondsRealtime:
+            return time_.RealtimeSinceStartup() >= e.deadline;
         case WaitKind::Until: {
             auto& p = Leaf(e.root).promise();
             return p.condition(p.conditionState);
         }
-        case WaitKind::Started: return !IsRunning(Leaf(e.root).promise().waitFor);
+        case WaitKind::Started:
+            return !IsRunning(Leaf(e.root).promise().waitFor);
         case WaitKind::None:
         case WaitKind::EndOfFrame:
-        case WaitKind::Child: return false;
+        case WaitKind::Child:
+            return false;
     }
     return false;
 }
@@ -154,14 +162,15 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [](const Entry& e) { return !e.dead && !e.stopRequested; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const Entry& e) { return !e.dead && !e.stopRequested; }));
 }
 
 std::size_t RoutineScheduler::RunningCount(const Component* owner) const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [owner](const Entry& e) {
-        return !e.dead && !e.stopRequested && e.owner == owner;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(),
+        [owner](const Entry& e) { return !e.dead && !e.stopRequested && e.owner == owner; }));
 }
 
 void RoutineScheduler::Compact() {

@@ -27,17 +27,23 @@ glm::vec3 ToEulerDegrees(const glm::quat& q) {
 
 }  // namespace
 
-glm::vec3 Transform::LocalEulerAngles() const { return ToEulerDegrees(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = FromEulerDegrees(degrees); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return ToEulerDegrees(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = FromEulerDegrees(degrees);
+}
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.f), localScale_);
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.f), localScale_);
     const Transform* p = Parent();
     return p ? p->LocalToWorldMatrix() * local : local;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(local, 1.f));
@@ -67,15 +73,21 @@ void Transform::SetRotation(const glm::quat& world) {
     localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * world : world);
 }
 
-glm::vec3 Transform::EulerAngles() const { return ToEulerDegrees(Rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEulerDegrees(degrees)); }
+glm::vec3 Transform::EulerAngles() const {
+    return ToEulerDegrees(Rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(FromEulerDegrees(degrees));
+}
 
 glm::vec3 Transform::LossyScale() const {
     const Transform* p = Parent();
     return p ? p->LossyScale() * localScale_ : localScale_;
 }
 
-void Transform::Translate(const glm::vec3& delta) { SetPosition(Position() + delta); }
+void Transform::Translate(const glm::vec3& delta) {
+    SetPosition(Position() + delta);
+}
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * FromEulerDegrees(eulerDegrees));
@@ -89,7 +101,7 @@ Transform* Transform::Parent() const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     GameObject& self = GetGameObject();
     if (parent && parent->IsChildOf(this)) return;  // would make a cycle
-    if (parent == Parent()) return;                  // already there: keep its sibling index
+    if (parent == Parent()) return;                 // already there: keep its sibling index
     const glm::vec3 position = Position();
     const glm::quat rotation = Rotation();
     const glm::vec3 scale = LossyScale();
@@ -100,12 +112,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);
         const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.f);
-        for (int i = 0; i < 3; ++i) localScale_[i] = parentScale[i] != 0.f ? scale[i] / parentScale[i] : scale[i];
+        for (int i = 0; i < 3; ++i)
+            localScale_[i] = parentScale[i] != 0.f ? scale[i] / parentScale[i] : scale[i];
     }
     world.RefreshActivation(self);
 }
 
-int Transform::ChildCount() const { return static_cast<int>(GetGameObject().children_.size()); }
+int Transform::ChildCount() const {
+    return static_cast<int>(GetGameObject().children_.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     const auto& children = GetGameObject().children_;
@@ -148,7 +163,10 @@ void Transform::SetSiblingIndex(int index) {
     world.Link(std::move(owned), parent, index < 0 ? 0 : index);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(GetGameObject().GetWorld().SiblingsOf(GetGameObject()).size())); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(
+        static_cast<int>(GetGameObject().GetWorld().SiblingsOf(GetGameObject()).size()));
+}
 
 void Transform::DetachChildren() {
     while (ChildCount() > 0) GetChild(0)->SetParent(nullptr, true);

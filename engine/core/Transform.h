@@ -34,7 +34,7 @@ public:
     glm::vec3 EulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     glm::vec3 LossyScale() const;
-    void Translate(const glm::vec3& delta);  // in world space
+    void Translate(const glm::vec3& delta);      // in world space
     void Rotate(const glm::vec3& eulerDegrees);  // in local space
 
     glm::mat4 LocalToWorldMatrix() const;
@@ -49,7 +49,7 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int ChildCount() const;
     Transform* GetChild(int index) const;
-    Transform* Find(const std::string& path) const;  // "Child/Grandchild"
+    Transform* Find(const std::string& path) const;   // "Child/Grandchild"
     bool IsChildOf(const Transform* ancestor) const;  // true for itself too
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

@@ -12,9 +12,13 @@ namespace {
 World* current = nullptr;
 }
 
-World* World::Current() { return current; }
+World* World::Current() {
+    return current;
+}
 
-World::World() : routines_(time_) { current = this; }
+World::World() : routines_(time_) {
+    current = this;
+}
 
 World::~World() {
     if (current == this) current = nullptr;
@@ -54,7 +58,8 @@ GameObject* World::Find(const std::string& nameOrPath) const {
         stack.pop_back();
         if (!o->ActiveInHierarchy()) continue;
         if (o->Name() == nameOrPath) return const_cast<GameObject*>(o);
-        for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->Children().rbegin(); it != o->Children().rend(); ++it)
+            stack.push_back(it->get());
     }
     return nullptr;
 }
@@ -68,6 +73,7 @@ void World::Attach(GameObject& owner, std::unique_ptr<Component> component) {
     c.updateIndex_ = static_cast<std::uint32_t>(updateList_.size());
     c.inUpdateList_ = true;
     updateList_.push_back(&c);
+    updateFlags_.push_back(0);
     Sync(c);
 }
 
@@ -83,32 +89,58 @@ void World::Sync(Component& c) {
         c.Awake();
         if (c.destroyed_) return;
     }
-    const bool desired = c.enabled_ && c.gameObject_->activeInHierarchy_ && c.awoken_ && !c.destroyed_;
+    const bool desired =
+        c.enabled_ && c.gameObject_->activeInHierarchy_ && c.awoken_ && !c.destroyed_;
     if (desired == c.enabledNotified_) return;
     c.enabledNotified_ = desired;
     if (desired) {
-        c.runnable_ = c.started_;
+        SetRunnable(c, c.started_);
         if (!c.started_ && !c.startPending_) {
             c.startPending_ = true;
             pendingStart_.push_back(Ref<Component>(&c));
         }
         c.OnEnable();
     } else {
-        c.runnable_ = false;
+        SetRunnable(c, false);
         c.OnDisable();
     }
+}
+
+void World::SetRunnable(Component& c, bool runnable) {
+    c.runnable_ = runnable;
+    if (!c.inUpdateList_) return;
+    std::uint8_t flags = 0;
+    if (runnable && c.wantsUpdate_) flags |= kUpdate;
+    if (runnable && c.wantsLateUpdate_) flags |= kLateUpdate;
+    updateFlags_[c.updateIndex_] = flags;
+}
+
+void World::DropCallback(Component& c, std::uint8_t flag) {
+    if (c.inUpdateList_) updateFlags_[c.updateIndex_] &= static_cast<std::uint8_t>(~flag);
+}
+
+void Component::Update() {
+    wantsUpdate_ = false;
+    gameObject_->world_->DropCallback(*this, World::kUpdate);
+}
+
+void Component::LateUpdate() {
+    wantsLateUpdate_ = false;
+    gameObject_->world_->DropCallback(*this, World::kLateUpdate);
 }
 
 void World::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
     // Pre-order: an object before its children, children in order.
     out.push_back(&root);
     std::vector<GameObject*> stack;
-    for (auto it = root.children_.rbegin(); it != root.children_.rend(); ++it) stack.push_back(it->get());
+    for (auto it = root.children_.rbegin(); it != root.children_.rend(); ++it)
+        stack.push_back(it->get());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         out.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
 }
 
@@ -124,7 +156,8 @@ void World::RefreshActivation(GameObject& root) {
         if (now == o->activeInHierarchy_) continue;  // its subtree keeps its state too
         o->activeInHierarchy_ = now;
         changed.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     std::vector<Ref<Component>> components;
     for (GameObject* o : changed) {
@@ -154,16 +187,16 @@ void Component::SetEnabled(bool enabled) {
 
 void World::RunFrame(double realDelta) {
     inFrame_ = true;
-    time_.Advance(realDelta);                // 1
-    RunHooks(FrameStep::CollectInput);       // 1
+    time_.Advance(realDelta);                 // 1
+    RunHooks(FrameStep::CollectInput);        // 1
     RunHooks(FrameStep::DeliverCompletions);  // 2
-    StartPending();                          // 3
-    UpdateAll();                             // 3
-    routines_.ResumeDue();                   // 4
-    LateUpdateAll();                         // 5
-    RunHooks(FrameStep::Render);             // 5
-    routines_.ResumeEndOfFrame();            // 6
-    FlushDestroys();                         // 6
+    StartPending();                           // 3
+    UpdateAll();                              // 3
+    routines_.ResumeDue();                    // 4
+    LateUpdateAll();                          // 5
+    RunHooks(FrameStep::Render);              // 5
+    routines_.ResumeEndOfFrame();             // 6
+    FlushDestroys();                          // 6
     inFrame_ = false;
     if (quitRequested_ && !quitDone_) Quit();
 }
@@ -181,25 +214,24 @@ void World::StartPending() {
         c->startPending_ = false;
         if (c->started_ || !c->enabledNotified_) continue;  // re-queued when enabled again
         c->started_ = true;
-        c->runnable_ = true;
+        SetRunnable(*c, true);
         c->Start();
     }
-    pendingStart_.erase(pendingStart_.begin(), pendingStart_.begin() + static_cast<std::ptrdiff_t>(n));
+    pendingStart_.erase(pendingStart_.begin(),
+                        pendingStart_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void World::UpdateAll() {
     const std::size_t n = updateList_.size();  // components added now update from next frame
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->runnable_) c->Update();
+        if (updateFlags_[i] & kUpdate) updateList_[i]->Update();
     }
 }
 
 void World::LateUpdateAll() {
     const std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->runnable_) c->LateUpdate();
+        if (updateFlags_[i] & kLateUpdate) updateList_[i]->LateUpdate();
     }
 }
 
@@ -236,7 +268,8 @@ std::size_t World::ComponentCount() const {
 // ---- pause and quit ---------------------------------------------------------------------
 
 void World::SetPaused(bool paused) {
-    std::vector<Ref<Component>> all(updateList_.begin(), updateList_.end());
+    std::vector<Ref<Component>> all;
+    for (Component* c : updateList_) all.emplace_back(c);
     for (auto& ref : all) {
         if (Component* c = ref.Get(); c && c->awoken_) c->OnApplicationPause(paused);
     }
@@ -246,7 +279,8 @@ void World::Quit() {
     if (quitDone_) return;
     quitDone_ = true;
     quitRequested_ = true;
-    std::vector<Ref<Component>> all(updateList_.begin(), updateList_.end());
+    std::vector<Ref<Component>> all;
+    for (Component* c : updateList_) all.emplace_back(c);
     for (auto& ref : all) {
         if (Component* c = ref.Get(); c && c->awoken_) c->OnApplicationQuit();
     }
@@ -270,7 +304,9 @@ void World::Destroy(Object* target) {
     destroyQueue_.emplace_back(target);
 }
 
-void World::DestroyImmediate(Object* target) { DestroyNow(target); }
+void World::DestroyImmediate(Object* target) {
+    DestroyNow(target);
+}
 
 void World::FlushDestroys() {
     // Destroy callbacks may destroy more; those go in the same flush.
@@ -279,8 +315,16 @@ void World::FlushDestroys() {
     }
     destroyQueue_.clear();
     if (updateListHasHoles_) {
-        std::erase(updateList_, nullptr);
-        for (std::size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateIndex_ = static_cast<std::uint32_t>(i);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < updateList_.size(); ++i) {
+            if (!updateList_[i]) continue;
+            updateList_[kept] = updateList_[i];
+            updateFlags_[kept] = updateFlags_[i];
+            updateList_[kept]->updateIndex_ = static_cast<std::uint32_t>(kept);
+            ++kept;
+        }
+        updateList_.resize(kept);
+        updateFlags_.resize(kept);
         updateListHasHoles_ = false;
     }
 }
@@ -309,7 +353,7 @@ void World::DestroyObjectNow(GameObject& object) {
             c->destroyed_ = true;
             if (c->enabledNotified_) {
                 c->enabledNotified_ = false;
-                c->runnable_ = false;
+                SetRunnable(*c, false);
                 c->OnDisable();
             }
         }
@@ -333,7 +377,7 @@ void World::DestroyComponentNow(Component& c) {
     c.destroyed_ = true;
     if (c.enabledNotified_) {
         c.enabledNotified_ = false;
-        c.runnable_ = false;
+        SetRunnable(c, false);
         c.OnDisable();
     }
     if (c.awoken_) c.OnDestroy();
@@ -347,6 +391,7 @@ void World::DestroyComponentNow(Component& c) {
 void World::Forget(Component& c) {
     if (c.inUpdateList_) {
         updateList_[c.updateIndex_] = nullptr;
+        updateFlags_[c.updateIndex_] = 0;
         c.inUpdateList_ = false;
         updateListHasHoles_ = true;
     }
@@ -360,8 +405,11 @@ std::vector<std::unique_ptr<GameObject>>& World::SiblingsOf(GameObject& object) 
 
 std::unique_ptr<GameObject> World::Unlink(GameObject& object) {
     auto& siblings = SiblingsOf(object);
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
-    assert(it != siblings.end());
+    // From the back: teardown removes the last object first.
+    auto rit = std::find_if(siblings.rbegin(), siblings.rend(),
+                            [&](const auto& p) { return p.get() == &object; });
+    assert(rit != siblings.rend());
+    auto it = std::next(rit).base();
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
     object.parent_ = nullptr;
@@ -371,7 +419,8 @@ std::unique_ptr<GameObject> World::Unlink(GameObject& object) {
 void World::Link(std::unique_ptr<GameObject> object, GameObject* parent, int index) {
     object->parent_ = parent;
     auto& siblings = parent ? parent->children_ : roots_;
-    if (index < 0 || index > static_cast<int>(siblings.size())) index = static_cast<int>(siblings.size());
+    if (index < 0 || index > static_cast<int>(siblings.size()))
+        index = static_cast<int>(siblings.size());
     siblings.insert(siblings.begin() + index, std::move(object));
 }
 
@@ -386,10 +435,18 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
-World& Component::GetWorld() const { return *gameObject_->world_; }
-const Time& Component::GetTime() const { return gameObject_->world_->GetTime(); }
-std::string Component::GetName() const { return gameObject_ ? gameObject_->Name() : std::string(); }
+Transform& Component::GetTransform() const {
+    return gameObject_->GetTransform();
+}
+World& Component::GetWorld() const {
+    return *gameObject_->world_;
+}
+const Time& Component::GetTime() const {
+    return gameObject_->world_->GetTime();
+}
+std::string Component::GetName() const {
+    return gameObject_ ? gameObject_->Name() : std::string();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!gameObject_->ActiveInHierarchy() || destroyed_) {
@@ -399,8 +456,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return gameObject_->world_->routines_.Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { gameObject_->world_->routines_.Stop(handle); }
-void Component::StopAllRoutines() { gameObject_->world_->routines_.StopAll(this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    gameObject_->world_->routines_.Stop(handle);
+}
+void Component::StopAllRoutines() {
+    gameObject_->world_->routines_.StopAll(this);
+}
 bool Component::IsRoutineRunning(RoutineHandle handle) const {
     return gameObject_->world_->routines_.IsRunning(handle);
 }

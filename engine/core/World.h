@@ -78,6 +78,8 @@ private:
     void Attach(GameObject& owner, std::unique_ptr<Component> component);
     void RefreshActivation(GameObject& root);
     void Sync(Component& c);
+    void SetRunnable(Component& c, bool runnable);
+    void DropCallback(Component& c, std::uint8_t flag);
     void StartPending();
     void UpdateAll();
     void LateUpdateAll();
@@ -95,7 +97,11 @@ private:
     Time time_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> updateList_;     // creation order; null where removed
+    // Every component in creation order (null where removed, until the end of the frame),
+    // with a parallel array of flags, so that skipping a component costs no visit to it.
+    enum UpdateFlag : std::uint8_t { kUpdate = 1, kLateUpdate = 2 };
+    std::vector<Component*> updateList_;
+    std::vector<std::uint8_t> updateFlags_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> destroyQueue_;
     struct Hook {

@@ -11,7 +11,8 @@ namespace vireo::test {
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     const char* base = std::getenv("VIREO_TEST_TMP");
-    std::filesystem::path root = base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
+    std::filesystem::path root =
+        base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
     path_ = root / ("t" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

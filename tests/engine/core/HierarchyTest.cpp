@@ -21,7 +21,9 @@ public:
     explicit SpecialTag(int v) : Tag(v) {}
 };
 
-bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
+bool Near(const glm::vec3& a, const glm::vec3& b) {
+    return glm::all(glm::epsilonEqual(a, b, 1e-4f));
+}
 
 std::vector<std::string> ChildNames(const Transform& t) {
     std::vector<std::string> names;
@@ -135,7 +137,8 @@ TEST(GameObject, ComponentLookupsWalkTheHierarchyInOrder) {
     EXPECT_EQ(root->GetComponentInChildren<SpecialTag>(), nullptr);
     ASSERT_NE(root->GetComponentInChildren<SpecialTag>(true), nullptr);
     EXPECT_EQ(values(deep->GetComponentsInParent<Tag>(true)), (std::vector<int>{2, 1, 0}));
-    EXPECT_EQ(values(deep->GetComponentsInParent<Tag>()), (std::vector<int>{0}));  // inactive ones skipped
+    EXPECT_EQ(values(deep->GetComponentsInParent<Tag>()),
+              (std::vector<int>{0}));  // inactive ones skipped
     EXPECT_EQ(second->GetComponentInParent<Tag>()->value, 3);
     EXPECT_EQ(root->GetComponent<SpecialTag>(), nullptr);
     EXPECT_EQ(first->GetComponent<Tag>()->value, 1);  // a derived type matches its base

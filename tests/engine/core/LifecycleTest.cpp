@@ -97,15 +97,16 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
              s.Frame();
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "|", "A.Update", "A.LateUpdate", "|"}},
+         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "|", "A.Update",
+          "A.LateUpdate", "|"}},
         {"updates run in creation order",
          [](Scene& s) {
              s.Make("A");
              s.Make("B");
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start", "A.Update", "B.Update",
-          "A.LateUpdate", "B.LateUpdate", "|"}},
+         {"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start", "A.Update",
+          "B.Update", "A.LateUpdate", "B.LateUpdate", "|"}},
         {"a disabled component is awoken but not started until enabled",
          [](Scene& s) {
              Recorder* a = s.Make("A");
@@ -114,7 +115,8 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
              a->SetEnabled(true);
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "A.OnDisable", "|", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "|"}},
+         {"A.Awake", "A.OnEnable", "A.OnDisable", "|", "A.OnEnable", "A.Start", "A.Update",
+          "A.LateUpdate", "|"}},
         {"an object created inactive wakes when it is first activated, once",
          [](Scene& s) {
              GameObject* parent = s.world.CreateObject("P");
@@ -126,7 +128,8 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
              parent->SetActive(true);
              s.Frame();
          },
-         {"|", "A.Awake", "A.OnEnable", "A.OnDisable", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "|"}},
+         {"|", "A.Awake", "A.OnEnable", "A.OnDisable", "A.OnEnable", "A.Start", "A.Update",
+          "A.LateUpdate", "|"}},
         {"deactivating stops updates; reactivating does not start again",
          [](Scene& s) {
              Recorder* a = s.Make("A");
@@ -136,33 +139,37 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
              a->GetGameObject().SetActive(true);
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "|", "A.OnDisable", "|", "A.OnEnable",
-          "A.Update", "A.LateUpdate", "|"}},
+         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "|", "A.OnDisable", "|",
+          "A.OnEnable", "A.Update", "A.LateUpdate", "|"}},
         {"destroy waits for the end of the frame, after routines and late update",
          [](Scene& s) {
-             s.Make("A", Once("Update", [](Recorder& r) { r.GetWorld().Destroy(&r.GetGameObject()); }));
+             s.Make("A",
+                    Once("Update", [](Recorder& r) { r.GetWorld().Destroy(&r.GetGameObject()); }));
              s.Frame();
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "A.OnDisable", "A.OnDestroy", "|", "|"}},
+         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "A.OnDisable",
+          "A.OnDestroy", "|", "|"}},
         {"an object created during an update is awoken at once and starts next frame",
          [](Scene& s) {
              s.Make("A", Once("Update", [&s](Recorder&) { s.Make("B"); }));
              s.Frame();
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "B.Awake", "B.OnEnable", "A.LateUpdate", "|",
-          "B.Start", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "|"}},
+         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "B.Awake", "B.OnEnable", "A.LateUpdate",
+          "|", "B.Start", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "|"}},
         {"a component destroyed by an earlier one mid-frame still finishes that frame",
          [](Scene& s) {
              Recorder* b = nullptr;
-             s.Make("A", Once("Update", [&b](Recorder& r) { r.GetWorld().Destroy(&b->GetGameObject()); }));
+             s.Make("A", Once("Update",
+                              [&b](Recorder& r) { r.GetWorld().Destroy(&b->GetGameObject()); }));
              b = s.Make("B");
              s.Frame();
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start", "A.Update", "B.Update",
-          "A.LateUpdate", "B.LateUpdate", "B.OnDisable", "B.OnDestroy", "|", "A.Update", "A.LateUpdate", "|"}},
+         {"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start", "A.Update",
+          "B.Update", "A.LateUpdate", "B.LateUpdate", "B.OnDisable", "B.OnDestroy", "|", "A.Update",
+          "A.LateUpdate", "|"}},
         {"routines resume after updates; end-of-frame waits after late update",
          [](Scene& s) {
              Recorder* a = s.Make("A");
@@ -170,7 +177,8 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
              (void)a->StartRoutine(a->AtEndOfFrame());
              s.Frame();
          },
-         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.Routine", "A.LateUpdate", "A.EndOfFrame", "|"}},
+         {"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.Routine", "A.LateUpdate",
+          "A.EndOfFrame", "|"}},
         {"destroying a parent disables every component before destroying any, parents first",
          [](Scene& s) {
              Recorder* p = s.Make("P");
@@ -178,8 +186,9 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
              s.world.Destroy(&p->GetGameObject());
              s.Frame();
          },
-         {"P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable", "P.Start", "C.Start", "P.Update", "C.Update",
-          "P.LateUpdate", "C.LateUpdate", "P.OnDisable", "C.OnDisable", "P.OnDestroy", "C.OnDestroy", "|"}},
+         {"P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable", "P.Start", "C.Start", "P.Update",
+          "C.Update", "P.LateUpdate", "C.LateUpdate", "P.OnDisable", "C.OnDisable", "P.OnDestroy",
+          "C.OnDestroy", "|"}},
         {"pause, resume and quit reach every awoken component",
          [](Scene& s) {
              s.Make("A");
@@ -213,11 +222,13 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
 TEST(Lifecycle, RoutineStartedInStartRunsItsFirstStepInTheSameFrame) {
     // Started from Start (before updates), its first wait is checked on the next frame only.
     Scene s;
-    Recorder* a = s.Make("A", Once("Start", [](Recorder& r) { (void)r.StartRoutine(r.EveryFrame()); }));
+    Recorder* a =
+        s.Make("A", Once("Start", [](Recorder& r) { (void)r.StartRoutine(r.EveryFrame()); }));
     s.journal.clear();
     s.Frame();
     s.Frame();
-    EXPECT_EQ(Join(s.journal), "A.Start A.Update A.LateUpdate | A.Update A.Routine A.LateUpdate | ");
+    EXPECT_EQ(Join(s.journal),
+              "A.Start A.Update A.LateUpdate | A.Update A.Routine A.LateUpdate | ");
     (void)a;
 }
 

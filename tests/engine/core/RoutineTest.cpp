@@ -76,7 +76,12 @@ TEST(Routine, EachWaitResumesOnTheRightFrame) {
         float timeScale = 1.f;
     };
     const std::vector<Case> cases = {
-        {"next frame", [](Host& h) -> Routine { co_await NextFrame(); h.steps.push_back("after"); }, 1},
+        {"next frame",
+         [](Host& h) -> Routine {
+             co_await NextFrame();
+             h.steps.push_back("after");
+         },
+         1},
         {"two next frames",
          [](Host& h) -> Routine {
              co_await NextFrame();
@@ -84,18 +89,48 @@ TEST(Routine, EachWaitResumesOnTheRightFrame) {
              h.steps.push_back("after");
          },
          2},
-        {"scaled seconds", [](Host& h) -> Routine { co_await WaitSeconds(0.5f); h.steps.push_back("after"); }, 4},
+        {"scaled seconds",
+         [](Host& h) -> Routine {
+             co_await WaitSeconds(0.5f);
+             h.steps.push_back("after");
+         },
+         4},
         {"scaled seconds at half speed",
-         [](Host& h) -> Routine { co_await WaitSeconds(0.5f); h.steps.push_back("after"); }, 8, 0.5f},
+         [](Host& h) -> Routine {
+             co_await WaitSeconds(0.5f);
+             h.steps.push_back("after");
+         },
+         8, 0.5f},
         {"real seconds ignore the time scale",
-         [](Host& h) -> Routine { co_await WaitSecondsRealtime(0.5f); h.steps.push_back("after"); }, 4, 0.f},
+         [](Host& h) -> Routine {
+             co_await WaitSecondsRealtime(0.5f);
+             h.steps.push_back("after");
+         },
+         4, 0.f},
         {"zero seconds is still the next frame",
-         [](Host& h) -> Routine { co_await WaitSeconds(0.f); h.steps.push_back("after"); }, 1},
+         [](Host& h) -> Routine {
+             co_await WaitSeconds(0.f);
+             h.steps.push_back("after");
+         },
+         1},
         {"until a condition",
-         [](Host& h) -> Routine { co_await WaitUntil([&h] { return h.flag; }); h.steps.push_back("after"); }, 3},
-        {"end of frame", [](Host& h) -> Routine { co_await WaitEndOfFrame(); h.steps.push_back("after"); }, 1},
+         [](Host& h) -> Routine {
+             co_await WaitUntil([&h] { return h.flag; });
+             h.steps.push_back("after");
+         },
+         3},
+        {"end of frame",
+         [](Host& h) -> Routine {
+             co_await WaitEndOfFrame();
+             h.steps.push_back("after");
+         },
+         1},
         {"another routine, inline",
-         [](Host& h) -> Routine { co_await h.Counter(2); h.steps.push_back("after"); }, 2},
+         [](Host& h) -> Routine {
+             co_await h.Counter(2);
+             h.steps.push_back("after");
+         },
+         2},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -115,7 +150,8 @@ TEST(Routine, FirstStepRunsAtOnceAndNestedRoutinesRunInline) {
     EXPECT_EQ(f.host->steps, (std::vector<std::string>{"parent-start", "child-start"}));
     EXPECT_TRUE(f.host->IsRoutineRunning(h));
     f.world.RunFrame(kFrame);
-    EXPECT_EQ(f.host->steps, (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
+    EXPECT_EQ(f.host->steps,
+              (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
     EXPECT_FALSE(f.host->IsRoutineRunning(h));
 }
 
@@ -138,7 +174,8 @@ TEST(Routine, StopsByHandleAndWithItsObjectButNotWithTheComponent) {
     const std::vector<Case> cases = {
         {"stop by handle", [](Fixture& f, RoutineHandle h) { f.host->StopRoutine(h); }, false},
         {"stop all", [](Fixture& f, RoutineHandle) { f.host->StopAllRoutines(); }, false},
-        {"object deactivated", [](Fixture& f, RoutineHandle) { f.host->GetGameObject().SetActive(false); }, false},
+        {"object deactivated",
+         [](Fixture& f, RoutineHandle) { f.host->GetGameObject().SetActive(false); }, false},
         {"parent deactivated",
          [](Fixture& f, RoutineHandle) {
              GameObject* p = f.world.CreateObject("P");
@@ -194,7 +231,8 @@ TEST(Routine, ARoutineCanStopItselfAndOthersMidStep) {
     EXPECT_FALSE(f.host->IsRoutineRunning(*self));
     EXPECT_FALSE(f.host->IsRoutineRunning(other));
     EXPECT_EQ(std::count(f.host->steps.begin(), f.host->steps.end(), "never"), 0);
-    EXPECT_EQ(std::count(f.host->steps.begin(), f.host->steps.end(), "still runs to its next wait"), 1);
+    EXPECT_EQ(std::count(f.host->steps.begin(), f.host->steps.end(), "still runs to its next wait"),
+              1);
 }
 
 TEST(Routine, AnExceptionIsLoggedAndEndsOnlyThatRoutine) {
@@ -208,7 +246,8 @@ TEST(Routine, AnExceptionIsLoggedAndEndsOnlyThatRoutine) {
     EXPECT_TRUE(f.host->IsRoutineRunning(good));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Routine ended by an exception: boom"));
     EXPECT_EQ(log.Count("boom"), 1);  // the caught one is not logged
-    EXPECT_NE(std::find(f.host->steps.begin(), f.host->steps.end(), "caught boom"), f.host->steps.end());
+    EXPECT_NE(std::find(f.host->steps.begin(), f.host->steps.end(), "caught boom"),
+              f.host->steps.end());
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The frame loop's cost per component against a plain loop of virtual calls over the same
+// number of objects, and the heap allocations of a steady-state frame (expected: none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+// Update is public here so that the baseline can call it directly. Outside the anonymous
+// namespace (and with speculative devirtualisation off) the baseline's calls stay virtual.
+class Counter : public engine::Component {
+public:
+    long ticks = 0;
+    void Update() override { benchmark::DoNotOptimize(++ticks); }
+};
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+constexpr int kObjects = 10000;
+
+// The baseline: the same component objects, their Update called through a plain loop.
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    engine::World world;
+    std::vector<Counter*> objects;
+    for (int i = 0; i < kObjects; ++i)
+        objects.push_back(world.CreateObject("o")->AddComponent<Counter>());
+    for (auto _ : state) {
+        for (Counter* c : objects) c->Update();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainVirtualLoop);
+
+void BM_WorldFrame(benchmark::State& state) {
+    engine::World world;
+    for (int i = 0; i < kObjects; ++i) world.CreateObject("o")->AddComponent<Counter>();
+    world.RunFrames(2, 1 / 60.0);  // start callbacks and the first-frame work are done
+    const long before = allocations.load();
+    for (auto _ : state) world.RunFrame(1 / 60.0);
+    const long allocated = allocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocated) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WorldFrame);
+
+// Collects each benchmark's time per iteration so that main can print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (auto it = r.counters.find("allocs_per_frame"); it != r.counters.end())
+                allocsPerFrame = it->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+    double allocsPerFrame = -1;
+};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions (malloc and free underneath).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double plain = reporter.times["BM_PlainVirtualLoop"];
+    const double frame = reporter.times["BM_WorldFrame"];
+    if (plain <= 0 || frame <= 0) return 0;  // filtered run
+    const double ratio = frame / plain;
+    std::printf(
+        "frame loop over %d components: %.2fx a plain virtual loop (goal: at most 2x); "
+        "%.2f allocations per steady frame (goal: 0)\n",
+        kObjects, ratio, reporter.allocsPerFrame);
+    return ratio <= 2.0 && reporter.allocsPerFrame == 0 ? 0 : 1;
+}

@@ -1,0 +1,106 @@
+#include "engine/app/Host.h"
+
+#include <csignal>
+#include <thread>
+
+#include "engine/core/World.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace engine {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int) {
+    stopSignal = 1;
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+Host::Host(HostOptions options) : options_(std::move(options)) {
+    Log::SetMinimumLevel(options_.logLevel);
+    if (options_.logFile) {
+        logFile_ = std::make_shared<FileLogSink>(*options_.logFile);
+        if (!logFile_->IsOpen()) {
+            error_ = "cannot open the log file " + *options_.logFile;
+            return;
+        }
+        Log::AddSink(logFile_);
+    }
+    std::error_code ec;
+    const std::filesystem::path dataDir = options_.dataDir.value_or(DefaultDataFolder());
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        error_ = "cannot create the data folder " + dataDir.string() + ": " + ec.message();
+        return;
+    }
+    DataFolder::Set(dataDir);
+    std::string why;
+    settings_ = SettingsStore::Open(dataDir / "settings.db", &why);
+    if (!settings_) {
+        error_ = "cannot open the settings store: " + why;
+        return;
+    }
+    Settings::Use(settings_.get());
+    world_ = std::make_unique<World>();
+}
+
+Host::~Host() {
+    world_.reset();
+    if (settings_) {
+        Settings::Save();
+        Settings::Use(nullptr);
+    }
+    if (logFile_) Log::RemoveSink(logFile_.get());
+}
+
+int Host::Run() {
+    stopSignal = 0;
+    InstallSignalHandlers();
+    const double step = 1.0 / options_.frameRate;
+    SteadyClock steady;
+    ManualClock simulated;
+    Clock& clock = options_.fast ? static_cast<Clock&>(simulated) : steady;
+    const double start = clock.Now();
+    double last = start;
+    // Seconds are compared with a little slack so that `--seconds 10 --fast` is 600 frames.
+    const double slack = step * 1e-6;
+    for (;;) {
+        if (stopSignal) {
+            summary_.interrupted = true;
+            break;
+        }
+        if (world_->QuitRequested()) break;
+        if (options_.frames && summary_.frames >= *options_.frames) break;
+        if (options_.seconds &&
+            world_->GetTime().RealtimeSinceStartup() + slack >= *options_.seconds)
+            break;
+
+        if (options_.fast) simulated.Advance(step);
+        const double now = clock.Now();
+        world_->RunFrame(summary_.frames == 0 && !options_.fast ? step : now - last);
+        last = now;
+        ++summary_.frames;
+        if (!options_.fast) {
+            // Sleep until the next frame is due on the real clock.
+            const double due = start + static_cast<double>(summary_.frames) * step;
+            const double wait = due - steady.Now();
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+    summary_.seconds = world_->GetTime().RealtimeSinceStartup();
+    world_->Quit();
+    Settings::Save();
+    return 0;
+}
+
+}  // namespace engine
