@@ -9,21 +9,23 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Asset.h"
+
 namespace engine {
 
-class Texture {
+class Texture : public Asset {
 public:
-    Texture() = default;
+    static constexpr AssetType kType = AssetType::Texture;
+    Texture() : Asset("") {}
     Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
-        : name_(std::move(name)), width_(width), height_(height), rgba_(std::move(rgba)) {}
+        : Asset(std::move(name)), width_(width), height_(height), rgba_(std::move(rgba)) {}
 
-    const std::string& Name() const { return name_; }
+    AssetType Type() const override { return kType; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     const std::vector<std::uint8_t>& Pixels() const { return rgba_; }
 
 private:
-    std::string name_;
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> rgba_;

@@ -1,0 +1,84 @@
+// The vireo program as a user runs it: options, the simulated clock, signals, and settings
+// that survive from one run to the next.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "engine/storage/SettingsStore.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using vireo::test::Process;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Program, FastRunsAreExactlySixtyFramesASimulatedSecond) {
+    vireo::test::TempDir dir;
+    Process run(
+        {VIREO_BINARY, "demo", "--fast", "--seconds", "10", "--data-dir", dir.Path().string()});
+    ASSERT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_TRUE(Has(run.Output(), "Stopped after 600 frames (10.00 s)")) << run.Output();
+    EXPECT_TRUE(Has(run.Output(), "Demo run 1 starts"));
+
+    Process again(
+        {VIREO_BINARY, "demo", "--fast", "--frames", "5", "--data-dir", dir.Path().string()});
+    ASSERT_EQ(again.Wait(), 0) << again.Output();
+    EXPECT_TRUE(Has(again.Output(), "Demo run 2 starts")) << again.Output();
+    EXPECT_TRUE(Has(again.Output(), "Stopped after 5 frames"));
+}
+
+TEST(Program, SignalsEndTheRunCleanlyWithQuitCallbacksAndSettingsSaved) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        vireo::test::TempDir dir;
+        Process run({VIREO_BINARY, "demo", "--seconds", "600", "--data-dir", dir.Path().string()});
+        ASSERT_TRUE(run.WaitForOutput("Demo run 1 starts")) << run.Output();
+        run.Signal(sig);
+        EXPECT_EQ(run.Wait(10), 0) << run.Output();
+        EXPECT_TRUE(Has(run.Output(), "Demo ends after")) << run.Output();
+        EXPECT_TRUE(Has(run.Output(), "interrupted")) << run.Output();
+        auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetInt("demo_runs"), 1);
+    }
+}
+
+TEST(Program, HelpAndBadOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        bool succeeds;
+        const char* output;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, true, "demo"},
+        {{"run", "--help"}, true, "--data-dir"},
+        {{"run", "--frames", "-3"}, false, "--frames"},
+        {{"run", "--frames", "3", "--seconds", "1"}, false, "excludes"},
+        {{"run", "--log-level", "loud"}, false, "--log-level"},
+        {{"fly"}, false, "subcommand"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{VIREO_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Process p(argv);
+        const int code = p.Wait();
+        EXPECT_EQ(code == 0, c.succeeds) << c.args[0] << ": " << p.Output();
+        EXPECT_TRUE(Has(p.Output(), c.output)) << p.Output();
+    }
+}
+
+TEST(Program, UnwritableDataFolderIsAClearError) {
+    vireo::test::TempDir dir;
+    const auto file = dir.Path() / "not-a-folder";
+    {
+        FILE* f = std::fopen(file.c_str(), "w");
+        std::fclose(f);
+    }
+    Process p({VIREO_BINARY, "run", "--frames", "1", "--data-dir", (file / "sub").string()});
+    EXPECT_EQ(p.Wait(), 1);
+    EXPECT_TRUE(Has(p.Output(), "cannot create the data folder")) << p.Output();
+}
+
+}  // namespace
