@@ -34,10 +34,18 @@ endfunction()
 
 # Adds every direct sub-folder that has a CMakeLists.txt, in name order, so a new subsystem
 # needs no edit of its parent folder.
+# VIREO_SKIP_FOLDERS (a list of paths from the root) leaves folders out of a build tree.
+set(VIREO_SKIP_FOLDERS "" CACHE STRING "Folders (paths from the root) to leave out of the build")
 function(vireo_add_subfolders)
   file(GLOB entries LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT entries)
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(e ${entries})
+    set(path "${here}/${e}")
+    string(REGEX REPLACE "^/" "" path "${path}")
+    if(path IN_LIST VIREO_SKIP_FOLDERS)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${e} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${e}/CMakeLists.txt)
       add_subdirectory(${e})
     endif()

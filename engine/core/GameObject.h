@@ -33,6 +33,8 @@ public:
 
     template <class T, class... A>
     T* AddComponent(A&&... args);
+    // Adds a component made elsewhere (scene loading); its callbacks run as for any other.
+    Component* AddComponent(std::unique_ptr<Component> component);
 
     template <class T>
     T* GetComponent() const;

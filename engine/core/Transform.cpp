@@ -6,16 +6,15 @@
 #include "engine/core/GameObject.h"
 
 namespace engine {
-namespace {
 
-glm::quat FromEulerDegrees(const glm::vec3& d) {
+glm::quat EulerDegreesToQuat(const glm::vec3& d) {
     const glm::vec3 r = glm::radians(d);
     // Z first, then X, then Y (yaw applied last).
     return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
            glm::angleAxis(r.z, glm::vec3(0, 0, 1));
 }
 
-glm::vec3 ToEulerDegrees(const glm::quat& q) {
+glm::vec3 QuatToEulerDegrees(const glm::quat& q) {
     float x = 0, y = 0, z = 0;
     glm::extractEulerAngleYXZ(glm::mat4_cast(q), y, x, z);
     glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
@@ -25,13 +24,11 @@ glm::vec3 ToEulerDegrees(const glm::quat& q) {
     return d;
 }
 
-}  // namespace
-
 glm::vec3 Transform::LocalEulerAngles() const {
-    return ToEulerDegrees(localRotation_);
+    return QuatToEulerDegrees(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-    localRotation_ = FromEulerDegrees(degrees);
+    localRotation_ = EulerDegreesToQuat(degrees);
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
@@ -74,10 +71,10 @@ void Transform::SetRotation(const glm::quat& world) {
 }
 
 glm::vec3 Transform::EulerAngles() const {
-    return ToEulerDegrees(Rotation());
+    return QuatToEulerDegrees(Rotation());
 }
 void Transform::SetEulerAngles(const glm::vec3& degrees) {
-    SetRotation(FromEulerDegrees(degrees));
+    SetRotation(EulerDegreesToQuat(degrees));
 }
 
 glm::vec3 Transform::LossyScale() const {
@@ -90,7 +87,7 @@ void Transform::Translate(const glm::vec3& delta) {
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
-    localRotation_ = glm::normalize(localRotation_ * FromEulerDegrees(eulerDegrees));
+    localRotation_ = glm::normalize(localRotation_ * EulerDegreesToQuat(eulerDegrees));
 }
 
 Transform* Transform::Parent() const {

@@ -15,6 +15,10 @@
 
 namespace engine {
 
+// Euler angles in degrees, applied Z, then X, then Y.
+glm::quat EulerDegreesToQuat(const glm::vec3& degrees);
+glm::vec3 QuatToEulerDegrees(const glm::quat& q);
+
 class Transform final : public Component {
 public:
     glm::vec3 LocalPosition() const { return localPosition_; }

@@ -64,6 +64,20 @@ GameObject* World::Find(const std::string& nameOrPath) const {
     return nullptr;
 }
 
+GameObject& World::Holder() {
+    if (!holder_) {
+        holder_ = CreateObject("[holder]");
+        holder_->SetActive(false);
+    }
+    return *holder_;
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    world_->Attach(*this, std::move(component));
+    return c;
+}
+
 // ---- components and activation ------------------------------------------------------
 
 void World::Attach(GameObject& owner, std::unique_ptr<Component> component) {
@@ -368,7 +382,10 @@ void World::DestroyObjectNow(GameObject& object) {
         }
     }
     Ref<GameObject> alive(&object);
-    if (alive) Unlink(object).reset();
+    if (alive) {
+        if (&object == holder_) holder_ = nullptr;
+        Unlink(object).reset();
+    }
 }
 
 void World::DestroyComponentNow(Component& c) {

@@ -42,6 +42,10 @@ public:
     // Finds an active object by name or by path ("Parent/Child"); null when none.
     GameObject* Find(const std::string& nameOrPath) const;
     const std::vector<std::unique_ptr<GameObject>>& RootObjects() const { return roots_; }
+    // A hidden, always inactive root object: trees built under it run no callbacks (loaded
+    // templates live here; scene loading and Instantiate build their trees here first).
+    GameObject& Holder();
+    bool IsHolder(const GameObject& o) const { return &o == holder_; }
 
     // Destroys an object (with its children) or a component at the end of the current frame
     // (of the next frame, when called between frames).
@@ -112,6 +116,7 @@ private:
     };
     std::vector<std::unique_ptr<Hook>> hooks_;  // by pointer: adding while one runs moves none
     HookId nextHookId_ = 1;
+    GameObject* holder_ = nullptr;
     int hookDepth_ = 0;
     bool updateListHasHoles_ = false;
     bool quitRequested_ = false;
