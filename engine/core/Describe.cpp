@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -20,6 +21,11 @@ Registry& TheRegistry() {
 }
 
 }  // namespace
+
+GameObject* ResolveObject(const Value& v) {
+    const ObjectRefValue* r = v.As<ObjectRefValue>();
+    return r ? dynamic_cast<GameObject*>(ObjectRegistry::Resolve(r->handle)) : nullptr;
+}
 
 const FieldInfo* TypeInfo::FindField(const std::string& n) const {
     for (const auto& f : fields) {

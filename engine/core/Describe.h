@@ -295,13 +295,15 @@ constexpr ArgKind ArgKindOf() {
     return ArgKind::None;
 }
 
+// The live scene object a reference value names (null when none or not an object).
+GameObject* ResolveObject(const Value& v);
+
 // Converts a bound constant or a dynamic value to a method's argument (defaults on mismatch).
 template <class A>
 std::decay_t<A> ArgFrom(const Value& v) {
     using D = std::decay_t<A>;
     if constexpr (std::is_same_v<D, GameObject*>) {
-        const ObjectRefValue* r = v.As<ObjectRefValue>();
-        return r ? dynamic_cast<GameObject*>(ObjectRegistry::Resolve(r->handle)) : nullptr;
+        return ResolveObject(v);
     } else if constexpr (std::is_same_v<D, float>) {
         if (const int* i = v.As<int>()) return static_cast<float>(*i);
         const float* f = v.As<float>();
