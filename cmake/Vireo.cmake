@@ -15,14 +15,23 @@ function(vireo_library target)
   target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} vireo_warnings)
 endfunction()
 
-# vireo_test(<target> SOURCES ... [DEPS ...])
-# One GoogleTest executable per tested folder, registered with CTest as a whole.
+# vireo_test(<target> [THREADS] SOURCES ... [DEPS ...])
+# One GoogleTest executable per tested folder, registered with CTest as a whole. THREADS
+# marks tests of code that runs worker threads: they also run under ThreadSanitizer (the
+# tsan preset builds only those, through the vireo_thread_tests target).
+if(NOT TARGET vireo_thread_tests)
+  add_custom_target(vireo_thread_tests)
+endif()
 function(vireo_test target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "THREADS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_DEPS} vireo_test_support GTest::gmock GTest::gtest_main vireo_warnings)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "VIREO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  if(A_THREADS)
+    set_tests_properties(${target} PROPERTIES LABELS threads)
+    add_dependencies(vireo_thread_tests ${target})
+  endif()
 endfunction()
 
 # vireo_bench(<target> SOURCES ... [DEPS ...])
