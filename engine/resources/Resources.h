@@ -1,0 +1,54 @@
+#pragma once
+// Built-in resources: read-only data files shipped with the program, looked up by name.
+//
+//   engine::Resources::SetRoot(argsResourcesDir);     // from --resources DIR, at start-up
+//   std::string error;
+//   auto config = engine::Resources::LoadText("MultilanguageConfig", &error);
+//   if (!config) { engine::Log::Error("{0}", error); return; }
+//   use(config->name, config->text);                  // "MultilanguageConfig", the file's text
+//
+// A name is a path relative to the resources folder without the file's extension
+// ("Languages/English" finds "<root>/Languages/English.xml"); a name that already carries
+// the extension finds the file too. Names with "..", "." or empty parts, absolute names
+// and backslashes are refused, so nothing outside the folder is ever read.
+//
+// The folder is the one given to SetRoot; else "resources" next to the executable; else
+// "../share/vireo/resources" from the executable's folder (an installed program); else, for
+// programs run from the build tree, the source tree's "resources" folder.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The text of one resource: its name is the last part of the name it was looked up by
+// ("English" for "Languages/English").
+struct ResourceText {
+    std::string name;
+    std::string text;
+};
+
+class Resources {
+public:
+    // Makes `folder` the resources folder for the rest of the run.
+    static void SetRoot(std::filesystem::path folder);
+    // Forgets SetRoot, so the folder is found again as described above.
+    static void ResetRoot();
+    // The folder resources are read from (it may not exist).
+    static std::filesystem::path Root();
+
+    // The file of a resource, or nullopt (with *error) when the name is refused or there is
+    // no such file. When several files share the name with different extensions, the first
+    // in name order is taken.
+    static std::optional<std::filesystem::path> Find(std::string_view name,
+                                                     std::string* error = nullptr);
+    // The whole text of a resource, or nullopt (with *error) when it cannot be found or read.
+    static std::optional<ResourceText> LoadText(std::string_view name,
+                                                std::string* error = nullptr);
+
+    // The last part of a resource name: "English" for "Languages/English".
+    static std::string AssetName(std::string_view name);
+};
+
+}  // namespace engine
