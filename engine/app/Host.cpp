@@ -27,6 +27,10 @@ void InstallSignalHandlers() {
 }  // namespace
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
+    // From the start: a signal that arrives while the scene is being built still ends the
+    // run cleanly, at its first frame.
+    stopSignal = 0;
+    InstallSignalHandlers();
     Log::SetMinimumLevel(options_.logLevel);
     if (options_.logFile) {
         logFile_ = std::make_shared<FileLogSink>(*options_.logFile);
@@ -64,8 +68,6 @@ Host::~Host() {
 }
 
 int Host::Run() {
-    stopSignal = 0;
-    InstallSignalHandlers();
     const double step = 1.0 / options_.frameRate;
     SteadyClock steady;
     ManualClock simulated;

@@ -45,6 +45,24 @@ TEST(Program, SignalsEndTheRunCleanlyWithQuitCallbacksAndSettingsSaved) {
     }
 }
 
+TEST(Program, TheLanguageOfTheFirstStartIsKept) {
+    vireo::test::TempDir dir;
+    auto run = [&](const char* language) {
+        Process p({VIREO_BINARY, "demo", "--fast", "--frames", "1", "--language", language,
+                   "--data-dir", dir.Path().string()});
+        EXPECT_EQ(p.Wait(), 0);
+        return p.Output();
+    };
+    EXPECT_TRUE(Has(run("Italian"), "Language Italian: \"Caricamento del catalogo...\""));
+    EXPECT_TRUE(Has(run("English"), "Language Italian"));  // the device changed; the choice stays
+    vireo::test::TempDir other;
+    Process german({VIREO_BINARY, "demo", "--fast", "--frames", "1", "--language", "German",
+                    "--data-dir", other.Path().string()});
+    EXPECT_EQ(german.Wait(), 0);
+    EXPECT_TRUE(Has(german.Output(), "Language English: \"Loading the catalogue...\""))
+        << german.Output();
+}
+
 TEST(Program, HelpAndBadOptions) {
     struct Case {
         std::vector<std::string> args;
@@ -57,6 +75,8 @@ TEST(Program, HelpAndBadOptions) {
         {{"run", "--frames", "-3"}, false, "--frames"},
         {{"run", "--frames", "3", "--seconds", "1"}, false, "excludes"},
         {{"run", "--log-level", "loud"}, false, "--log-level"},
+        {{"run", "--language", "Klingon"}, false, "--language"},
+        {{"run", "--resources", "/no/such/folder"}, false, "--resources"},
         {{"fly"}, false, "subcommand"},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/text/SystemLanguage.h"
+#include "src/localisation/LanguageManager.h"
 
 namespace vireo {
 namespace {
@@ -35,6 +37,9 @@ protected:
         runs_ = engine::Settings::GetInt("demo_runs") + 1;
         engine::Settings::SetInt("demo_runs", runs_);
         Log::Info("Demo run {0} starts", runs_);
+        Log::Info("Language {0}: \"{1}\"",
+                  engine::SystemLanguageName(LanguageManager::CurrentLanguage()),
+                  LanguageManager::GetText("message_downloadManifest"));
     }
     void Start() override { (void)StartRoutine(Tell()); }
     void OnApplicationQuit() override {

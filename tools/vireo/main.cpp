@@ -7,11 +7,30 @@
 #include "engine/app/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/resources/Resources.h"
+#include "engine/text/SystemLanguage.h"
+#include "src/localisation/LanguageManager.h"
 #include "tools/vireo/DemoScene.h"
 
 namespace {
 
-void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, std::string& logLevel) {
+// Options of a run that the application, not the engine host, acts on.
+struct AppOptions {
+    std::string logLevel = "info";
+    std::string resources;
+    std::string language;
+};
+
+std::vector<std::string> LanguageNames() {
+    std::vector<std::string> names;
+    for (engine::SystemLanguage l : engine::AllSystemLanguages()) {
+        if (l != engine::SystemLanguage::Unknown) names.emplace_back(engine::SystemLanguageName(l));
+    }
+    return names;
+}
+
+void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
+    std::string& logLevel = app.logLevel;
     cmd.add_option("--data-dir", o.dataDir,
                    "Persistent data folder (default: the user's data directory)");
     auto* frames =
@@ -25,10 +44,21 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, std::string& logLevel)
     cmd.add_option("--log-level", logLevel, "Lowest level logged: info, warning or error")
         ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case));
     cmd.add_option("--log-file", o.logFile, "Also append the log to this file");
+    cmd.add_option("--resources", app.resources,
+                   "Folder of the built-in resources (default: found next to the program)")
+        ->check(CLI::ExistingDirectory);
+    cmd.add_option("--language", app.language,
+                   "The device language for this run (English, Italian, ...)")
+        ->check(CLI::IsMember(LanguageNames()));
 }
 
-int RunHost(engine::HostOptions options, const std::string& logLevel, bool demo) {
-    engine::ParseLogLevel(logLevel, options.logLevel);
+int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
+    engine::ParseLogLevel(app.logLevel, options.logLevel);
+    if (!app.resources.empty()) engine::Resources::SetRoot(app.resources);
+    if (engine::SystemLanguage l;
+        !app.language.empty() && engine::ParseSystemLanguage(app.language, l)) {
+        vireo::LanguageManager::SetDeviceLanguageOverride(l);
+    }
     engine::Host host(std::move(options));
     if (!host.Ready()) {
         std::cerr << "vireo: " << host.Error() << "\n";
@@ -49,18 +79,18 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     engine::HostOptions runOptions;
-    std::string runLevel = "info";
+    AppOptions runApp;
     CLI::App* run = app.add_subcommand("run", "Run the application headless");
-    AddRunOptions(*run, runOptions, runLevel);
+    AddRunOptions(*run, runOptions, runApp);
 
     engine::HostOptions demoOptions;
     demoOptions.seconds = 3.0;
-    std::string demoLevel = "info";
+    AppOptions demoApp;
     CLI::App* demo =
         app.add_subcommand("demo", "Run a small built-in scene for a few seconds (3 by default)");
-    AddRunOptions(*demo, demoOptions, demoLevel);
+    AddRunOptions(*demo, demoOptions, demoApp);
 
     CLI11_PARSE(app, argc, argv);
-    if (*run) return RunHost(std::move(runOptions), runLevel, false);
-    return RunHost(std::move(demoOptions), demoLevel, true);
+    if (*run) return RunHost(std::move(runOptions), runApp, false);
+    return RunHost(std::move(demoOptions), demoApp, true);
 }
