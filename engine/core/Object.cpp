@@ -3,8 +3,8 @@
 namespace engine {
 namespace {
 std::vector<std::uint32_t>& FreeSlots() {
-    static std::vector<std::uint32_t> free;
-    return free;
+    static auto* free = new std::vector<std::uint32_t>();  // never destroyed, as the slots
+    return *free;
 }
 std::size_t& LiveObjects() {
     static std::size_t n = 0;

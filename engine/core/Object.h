@@ -49,8 +49,9 @@ private:
         std::uint32_t generation = 0;
     };
     static std::vector<Slot>& Slots() {
-        static std::vector<Slot> slots;
-        return slots;
+        // Never destroyed: objects held in statics may be released during exit.
+        static auto* slots = new std::vector<Slot>();
+        return *slots;
     }
     static ObjectHandle Acquire(Object* object);
     static void Release(ObjectHandle h);

@@ -1,0 +1,138 @@
+// Loading a content bundle of 1,000 small textures (16x16 PNG) against reading the same
+// picture files' bytes from disk, measured in the same run; and the bundle's reads without
+// the picture decoding, to show where the time goes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/content/Bundle.h"
+#include "engine/content/BundleWriter.h"
+#include "engine/content/Texture.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+namespace {
+
+constexpr int kTextures = 1000;
+constexpr int kSize = 16;
+
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    out->insert(out->end(), static_cast<std::uint8_t*>(data),
+                static_cast<std::uint8_t*>(data) + size);
+}
+
+// The picture files and the bundle made of them, in a scratch folder removed at exit.
+struct Material {
+    std::filesystem::path folder;
+    std::vector<std::filesystem::path> files;
+    std::filesystem::path bundle;
+
+    Material() {
+        char pattern[] = "/tmp/vireo-bundle-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        engine::BundleWriter writer("textures");
+        for (int i = 0; i < kTextures; ++i) {
+            std::vector<std::uint8_t> rgba;
+            for (int p = 0; p < kSize * kSize; ++p)
+                rgba.insert(rgba.end(),
+                            {std::uint8_t(p), std::uint8_t(i), std::uint8_t(i >> 8), 255});
+            std::vector<std::uint8_t> png;
+            stbi_write_png_to_func(Append, &png, kSize, kSize, 4, rgba.data(), kSize * 4);
+            files.push_back(folder / ("t" + std::to_string(i) + ".png"));
+            std::FILE* f = std::fopen(files.back().c_str(), "wb");
+            std::fwrite(png.data(), 1, png.size(), f);
+            std::fclose(f);
+            writer.Add("t" + std::to_string(i), engine::AssetType::Texture,
+                       "assets/t" + std::to_string(i) + ".png", std::move(png));
+        }
+        bundle = folder / "textures.bundle";
+        std::string error;
+        if (!writer.Write(bundle, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    ~Material() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+Material& Files() {
+    static Material m;
+    return m;
+}
+
+void BM_ReadFiles(benchmark::State& state) {
+    const auto& files = Files().files;
+    std::vector<std::uint8_t> buffer;
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const auto& path : files) {
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            std::fseek(f, 0, SEEK_END);
+            buffer.resize(static_cast<std::size_t>(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            total += std::fread(buffer.data(), 1, buffer.size(), f);
+            std::fclose(f);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond);
+
+void BM_BundleBytes(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        auto bundle = engine::Bundle::LoadFromFile(Files().bundle, &error);
+        std::vector<std::uint8_t> bytes;
+        for (const auto& a : bundle->Assets()) bundle->ReadAssetBytes(a.name, bytes, &error);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_BundleBytes)->Unit(benchmark::kMillisecond);
+
+void BM_BundleTextures(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        auto bundle = engine::Bundle::LoadFromFile(Files().bundle, &error);
+        auto textures = bundle->LoadAllAssets<engine::Texture>();
+        if (textures.size() != kTextures) state.SkipWithError("textures failed to load");
+        benchmark::DoNotOptimize(textures.data());
+    }
+}
+BENCHMARK(BM_BundleTextures)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double files = reporter.times["BM_ReadFiles"];
+    const double bytes = reporter.times["BM_BundleBytes"];
+    const double textures = reporter.times["BM_BundleTextures"];
+    if (files <= 0 || bytes <= 0 || textures <= 0) return 0;  // filtered run
+    std::printf(
+        "bundle of %d %dx%d textures: loading and decoding all %.2fx reading the same picture "
+        "files "
+        "from disk; the bundle's reads alone %.2fx\n",
+        kTextures, kSize, kSize, textures / files, bytes / files);
+    return 0;
+}

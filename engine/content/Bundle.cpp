@@ -1,0 +1,286 @@
+#include "engine/content/Bundle.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "engine/content/BytesAsset.h"
+#include "engine/content/SafePath.h"
+#include "engine/content/TextAsset.h"
+#include "engine/content/TextureDecoder.h"
+#include "engine/content/VideoClip.h"
+#include "engine/content/ZipReader.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+namespace {
+
+std::shared_ptr<Bundle> FailOpen(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Bundle> Bundle::LoadFromFile(const std::filesystem::path& path, std::string* error,
+                                             BundleOptions options) {
+    std::string reason;
+    auto zip = ZipReader::OpenFile(path, options.maxEntries, &reason);
+    if (!zip) return FailOpen(error, reason);
+    auto bundle = Open(std::move(zip), std::move(options), &reason);
+    if (!bundle) return FailOpen(error, "\"" + path.string() + "\": " + reason);
+    return bundle;
+}
+
+std::shared_ptr<Bundle> Bundle::LoadFromMemory(std::vector<std::uint8_t> bytes, std::string* error,
+                                               BundleOptions options) {
+    auto zip = ZipReader::OpenMemory(std::move(bytes), options.maxEntries, error);
+    if (!zip) return nullptr;
+    return Open(std::move(zip), std::move(options), error);
+}
+
+std::shared_ptr<Bundle> Bundle::Open(std::unique_ptr<ZipReader> zip, BundleOptions options,
+                                     std::string* error) {
+    std::uint64_t total = 0;
+    for (const ZipReader::Entry& e : zip->Entries()) {
+        total += std::min(e.size, options.maxTotalBytes + 1);  // no overflow
+        if (total > options.maxTotalBytes)
+            return FailOpen(error, "the archive's entries declare more than " +
+                                       std::to_string(options.maxTotalBytes) + " bytes in all");
+    }
+    const auto indexAt = zip->Find(kBundleIndexFile);
+    if (!indexAt)
+        return FailOpen(error, "not a content bundle: no " + std::string(kBundleIndexFile));
+    std::vector<std::uint8_t> indexBytes;
+    std::string reason;
+    if (!zip->Read(*indexAt, options.maxIndexBytes, indexBytes, &reason))
+        return FailOpen(error, reason);
+    BundleIndex index;
+    const std::string_view text(reinterpret_cast<const char*>(indexBytes.data()),
+                                indexBytes.size());
+    if (!ParseBundleIndex(text, index, error)) return nullptr;
+
+    std::shared_ptr<Bundle> bundle(new Bundle);
+    bundle->name_ = std::move(index.name);
+    bundle->assets_.reserve(index.assets.size());
+    for (BundleEntry& entry : index.assets) {
+        const std::string where = "asset \"" + entry.name + "\"";
+        const auto at = zip->Find(entry.path);
+        if (!at)
+            return FailOpen(error, where + ": archive entry \"" + entry.path + "\" is missing");
+        const ZipReader::Entry& stored = zip->Entries()[*at];
+        if (stored.size > options.maxEntryBytes)
+            return FailOpen(error, where + ": archive entry \"" + entry.path + "\" declares " +
+                                       std::to_string(stored.size) + " bytes (at most " +
+                                       std::to_string(options.maxEntryBytes) + " allowed)");
+        bundle->byName_.emplace(entry.name, bundle->assets_.size());
+        AssetInfo info;
+        static_cast<BundleEntry&>(info) = std::move(entry);
+        info.size = stored.size;
+        bundle->assets_.push_back(std::move(info));
+        bundle->zipIndex_.push_back(*at);
+    }
+    bundle->zip_ = std::move(zip);
+    bundle->options_ = std::move(options);
+    return bundle;
+}
+
+Bundle::~Bundle() {
+    Unload(false);
+}
+
+const Bundle::AssetInfo* Bundle::FindInfo(const std::string& name) const {
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &assets_[it->second];
+}
+
+World* Bundle::TargetWorld() const {
+    return options_.world ? options_.world : World::Current();
+}
+
+std::shared_ptr<Asset> Bundle::LoadAsset(const std::string& name, std::string* error) {
+    const AssetInfo* info = FindInfo(name);
+    return LoadTyped(name, info ? info->type : AssetType::Bytes, error);
+}
+
+std::shared_ptr<Asset> Bundle::LoadTyped(const std::string& name, AssetType type,
+                                         std::string* error) {
+    std::string reason;
+    std::shared_ptr<engine::Asset> asset;
+    const AssetInfo* info = FindInfo(name);
+    if (IsUnloaded()) {
+        reason = "the bundle is unloaded";
+    } else if (!info) {
+        reason = "no such asset";
+    } else if (info->type != type) {
+        reason = "it is a " + std::string(AssetTypeName(info->type)) + ", not a " +
+                 std::string(AssetTypeName(type));
+    } else if (auto it = loaded_.find(name); it != loaded_.end()) {
+        return it->second;
+    } else if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
+        reason = "its templates refer back to it";
+    } else {
+        loading_.push_back(name);
+        asset = Decode(*info, &reason);
+        loading_.pop_back();
+        // A template may have unloaded the bundle while it loaded; then nothing is kept.
+        if (asset && !IsUnloaded()) loaded_.emplace(name, asset);
+    }
+    if (!asset) {
+        reason = "bundle \"" + name_ + "\": cannot load asset \"" + name + "\": " + reason;
+        Log::Error("{0}", reason);
+        if (error) *error = std::move(reason);
+    }
+    return asset;
+}
+
+std::shared_ptr<Asset> Bundle::Decode(const AssetInfo& info, std::string* error) {
+    const std::size_t at = zipIndex_[static_cast<std::size_t>(&info - assets_.data())];
+    if (info.type == AssetType::Video) return WriteVideo(info, error);
+    std::vector<std::uint8_t> bytes;
+    if (!zip_->Read(at, options_.maxEntryBytes, bytes, error)) return nullptr;
+    switch (info.type) {
+        case AssetType::Texture:
+            return DecodeTexture(info.name, bytes, options_.maxTextureSize, error);
+        case AssetType::Text:
+            return std::make_shared<TextAsset>(info.name, std::string(bytes.begin(), bytes.end()));
+        case AssetType::Bytes:
+            return std::make_shared<BytesAsset>(info.name, std::move(bytes));
+        case AssetType::Template: {
+            World* world = TargetWorld();
+            if (!world) {
+                if (error) *error = "no world to build the template in";
+                return nullptr;
+            }
+            const std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            return LoadTemplate(*world, info.name, json, this, error);
+        }
+        case AssetType::Video:
+            break;
+    }
+    if (error) *error = "unknown asset type";
+    return nullptr;
+}
+
+std::shared_ptr<Asset> Bundle::WriteVideo(const AssetInfo& info, std::string* error) {
+    if (options_.fileFolder.empty()) {
+        if (error) *error = "the bundle was given no folder for video clips";
+        return nullptr;
+    }
+    const std::filesystem::path target = ConfinedPath(options_.fileFolder, info.path, error);
+    if (target.empty()) return nullptr;
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) {
+        if (error)
+            *error = "cannot create \"" + target.parent_path().string() + "\": " + ec.message();
+        return nullptr;
+    }
+    // Written beside the target and renamed when complete: a clip on disk is always whole.
+    std::filesystem::path partial = target;
+    partial += ".part";
+    std::string reason;
+    bool ok = false;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            reason = "cannot write \"" + partial.string() + "\"";
+        } else {
+            ok = zip_->Stream(
+                zipIndex_[static_cast<std::size_t>(&info - assets_.data())], options_.maxEntryBytes,
+                [&out](const std::uint8_t* data, std::size_t n) {
+                    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+                    return static_cast<bool>(out);
+                },
+                &reason);
+            out.close();
+            if (ok && !out) {
+                ok = false;
+                reason = "cannot write \"" + partial.string() + "\"";
+            }
+        }
+    }
+    if (ok) {
+        std::filesystem::rename(partial, target, ec);
+        if (ec) {
+            ok = false;
+            reason = "cannot move \"" + partial.string() + "\" into place: " + ec.message();
+        }
+    }
+    if (!ok) {
+        std::filesystem::remove(partial, ec);
+        if (error) *error = std::move(reason);
+        return nullptr;
+    }
+    if (std::find(writtenFiles_.begin(), writtenFiles_.end(), target) == writtenFiles_.end())
+        writtenFiles_.push_back(target);
+    return std::make_shared<VideoClip>(info.name, target, info.size);
+}
+
+std::shared_ptr<AssetLoadRequest> Bundle::LoadAssetAsync(const std::string& name) {
+    auto request = std::make_shared<AssetLoadRequest>();
+    request->name_ = name;
+    World* world = TargetWorld();
+    if (!world) {
+        request->done_ = true;
+        request->error_ =
+            "bundle \"" + name_ + "\": cannot load asset \"" + name + "\": no world to deliver it";
+        Log::Error("{0}", request->error_);
+        return request;
+    }
+    auto hook = std::make_shared<World::HookId>(0);
+    std::weak_ptr<Bundle> weak = weak_from_this();
+    const std::string bundleName = name_;
+    *hook = world->AddFrameHook(
+        FrameStep::DeliverCompletions, [world, hook, weak, request, bundleName] {
+            world->RemoveFrameHook(*hook);
+            if (auto self = weak.lock()) {
+                request->asset_ = self->LoadAsset(request->name_, &request->error_);
+            } else {
+                request->error_ = "bundle \"" + bundleName + "\": cannot load asset \"" +
+                                  request->name_ + "\": the bundle is gone";
+                Log::Error("{0}", request->error_);
+            }
+            request->done_ = true;
+        });
+    return request;
+}
+
+bool Bundle::ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>& out,
+                            std::string* error) {
+    const AssetInfo* info = FindInfo(name);
+    if (!info || IsUnloaded()) {
+        if (error) *error = IsUnloaded() ? "the bundle is unloaded" : "no asset \"" + name + "\"";
+        return false;
+    }
+    return zip_->Read(zipIndex_[static_cast<std::size_t>(info - assets_.data())],
+                      options_.maxEntryBytes, out, error);
+}
+
+std::shared_ptr<Asset> Bundle::FindAsset(const std::string& name, AssetType type) {
+    const AssetInfo* info = FindInfo(name);
+    if (!info || info->type != type) return nullptr;  // the template loader reports the reference
+    return LoadTyped(name, type, nullptr);
+}
+
+void Bundle::Unload(bool unloadAllLoadedObjects) {
+    zip_.reset();
+    auto loaded = std::move(loaded_);
+    loaded_.clear();
+    if (!unloadAllLoadedObjects) return;
+    for (auto& [name, asset] : loaded) {
+        if (auto* t = dynamic_cast<TemplateAsset*>(asset.get())) {
+            if (GameObject* root = t->Root()) root->GetWorld().DestroyImmediate(root);
+        }
+    }
+    for (const auto& file : writtenFiles_) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    writtenFiles_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Writes a content bundle: the assets' bytes under their entry paths and the index
+// "bundle.json". Pictures and video clips are stored as they are (already compressed),
+// everything else is deflated.
+//
+//   engine::BundleWriter writer("lamp");
+//   writer.Add("cover", engine::AssetType::Texture, "assets/cover.png", pngBytes);
+//   std::string error;
+//   if (!writer.Write("lamp.bundle", &error)) Log::Error("{0}", error);
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/content/BundleIndex.h"
+
+namespace engine {
+
+class BundleWriter {
+public:
+    explicit BundleWriter(std::string name) { index_.name = std::move(name); }
+
+    void Add(std::string name, AssetType type, std::string path, std::vector<std::uint8_t> bytes);
+    std::size_t Count() const { return index_.assets.size(); }
+
+    // Checks the names (unique, non-empty) and paths (safe, unique, not the index's), then
+    // writes the archive; false with the reason, and no file, otherwise.
+    bool Write(const std::filesystem::path& file, std::string* error) const;
+
+private:
+    BundleIndex index_;
+    std::vector<std::vector<std::uint8_t>> bytes_;  // parallel to index_.assets
+};
+
+}  // namespace engine

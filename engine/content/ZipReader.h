@@ -1,0 +1,70 @@
+#pragma once
+// Reads a zip archive (from a file or from bytes in memory) with sizes checked: every entry
+// name is checked to be a safe relative path when the archive opens, and an entry is read
+// only up to a limit, counting the bytes actually inflated as well as the declared size.
+//
+//   std::string error;
+//   auto zip = engine::ZipReader::OpenFile("content.bundle", &error);
+//   if (auto i = zip ? zip->Find("bundle.json") : std::nullopt) {
+//       std::vector<std::uint8_t> bytes;
+//       if (!zip->Read(*i, 1 << 20, bytes, &error)) Log::Error("{0}", error);
+//   }
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct zip;  // libzip's archive handle
+
+namespace engine {
+
+class ZipReader {
+public:
+    struct Entry {
+        std::string name;    // as stored; folders end with "/"
+        std::uint64_t size;  // declared uncompressed size
+        std::uint64_t compressedSize;
+    };
+
+    // Null with the reason when the archive is damaged, holds more than `maxEntries`
+    // entries, or names an entry unsafely ("..", absolute, backslash) or twice.
+    static std::unique_ptr<ZipReader> OpenFile(const std::filesystem::path& path,
+                                               std::size_t maxEntries, std::string* error);
+    static std::unique_ptr<ZipReader> OpenMemory(std::vector<std::uint8_t> bytes,
+                                                 std::size_t maxEntries, std::string* error);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    const std::vector<Entry>& Entries() const { return entries_; }
+    std::optional<std::size_t> Find(std::string_view name) const;
+
+    // Hands the entry's bytes to `sink` in pieces. Fails when the entry is declared or
+    // inflates larger than `limit`, differs from its declared size, fails its checksum, or
+    // when `sink` returns false.
+    bool Stream(std::size_t index, std::uint64_t limit,
+                const std::function<bool(const std::uint8_t*, std::size_t)>& sink,
+                std::string* error) const;
+    bool Read(std::size_t index, std::uint64_t limit, std::vector<std::uint8_t>& out,
+              std::string* error) const;
+
+private:
+    ZipReader() = default;
+    bool Scan(std::size_t maxEntries, std::string* error);
+    // Reads an entry through `pull(remaining, read)`, which reads at most `remaining` bytes
+    // with `read(to, n)` and returns what read returned (-2: stop).
+    template <class Pull>
+    bool ReadEntry(std::size_t index, std::uint64_t limit, Pull&& pull, std::string* error) const;
+
+    zip* archive_ = nullptr;
+    std::vector<std::uint8_t> memory_;  // the archive's bytes when opened from memory
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> byName_;
+};
+
+}  // namespace engine

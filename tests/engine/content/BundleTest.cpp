@@ -1,0 +1,211 @@
+// Content bundles: every kind of asset, from a file and from memory; asynchronous loads
+// delivered on a later frame; unloading.
+#include <gtest/gtest.h>
+
+#include "engine/content/Bundle.h"
+#include "engine/content/BundleWriter.h"
+#include "engine/content/BytesAsset.h"
+#include "engine/content/TextAsset.h"
+#include "engine/content/Texture.h"
+#include "engine/content/VideoClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "tests/engine/content/BundleFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace engine {
+namespace {
+
+using test::Bytes;
+
+struct BundleTest : ::testing::Test {
+    vireo::test::TempDir dir;
+    LogCapture log;
+    std::filesystem::path file = dir.Path() / "lamp.bundle";
+    std::filesystem::path videos = dir.Path() / "videos";
+    Bytes clip = test::Text("not really a film, but bytes all the same");
+
+    BundleTest() {
+        BundleWriter w("lamp");
+        w.Add("cover", AssetType::Texture, "assets/cover.png", test::MakePng(3, 2, 9));
+        w.Add("photo", AssetType::Texture, "assets/photo.jpg", test::MakeJpeg(8, 4));
+        w.Add("notes", AssetType::Text, "assets/notes.txt", test::Text("hello\nworld"));
+        w.Add("db", AssetType::Bytes, "assets/db.bin", Bytes{0, 1, 2, 255});
+        w.Add("intro", AssetType::Video, "assets/clips/intro.mp4", clip);
+        std::string error;
+        EXPECT_TRUE(w.Write(file, &error)) << error;
+    }
+    std::shared_ptr<Bundle> Open(BundleOptions options = {}) {
+        std::string error;
+        auto b = Bundle::LoadFromFile(file, &error, std::move(options));
+        EXPECT_NE(b, nullptr) << error;
+        return b;
+    }
+};
+
+TEST_F(BundleTest, LoadsEveryKindOfAssetFromAFileAndFromMemory) {
+    for (bool fromMemory : {false, true}) {
+        SCOPED_TRACE(fromMemory ? "memory" : "file");
+        std::filesystem::remove_all(videos);
+        std::string error;
+        BundleOptions options{.fileFolder = videos};
+        auto bundle = fromMemory ? Bundle::LoadFromMemory(test::ReadFile(file), &error, options)
+                                 : Bundle::LoadFromFile(file, &error, options);
+        ASSERT_NE(bundle, nullptr) << error;
+        EXPECT_EQ(bundle->Name(), "lamp");
+        ASSERT_EQ(bundle->Assets().size(), 5u);
+        EXPECT_EQ(bundle->FindInfo("notes")->size, 11u);
+        EXPECT_EQ(bundle->FindInfo("intro")->type, AssetType::Video);
+
+        auto cover = bundle->LoadAsset<Texture>("cover");
+        ASSERT_NE(cover, nullptr);
+        EXPECT_EQ(cover->Name(), "cover");
+        EXPECT_EQ(cover->Width(), 3);
+        EXPECT_EQ(cover->Height(), 2);
+        EXPECT_EQ(cover->Pixels(), test::Pattern(3, 2, 9));
+        auto photo = bundle->LoadAsset<Texture>("photo");
+        ASSERT_NE(photo, nullptr);
+        EXPECT_EQ(photo->Width(), 8);
+        EXPECT_EQ(photo->Height(), 4);
+        EXPECT_NEAR(photo->Pixels()[0], 200, 3);  // lossy, but close
+
+        ASSERT_NE(bundle->LoadAsset<TextAsset>("notes"), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<TextAsset>("notes")->Text(), "hello\nworld");
+        ASSERT_NE(bundle->LoadAsset<BytesAsset>("db"), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<BytesAsset>("db")->Bytes(), (Bytes{0, 1, 2, 255}));
+
+        auto intro = bundle->LoadAsset<VideoClip>("intro");
+        ASSERT_NE(intro, nullptr);
+        EXPECT_EQ(intro->Path(), videos / "assets" / "clips" / "intro.mp4");
+        EXPECT_EQ(test::ReadFile(intro->Path()), clip);
+        EXPECT_EQ(intro->Size(), clip.size());
+        EXPECT_FALSE(std::filesystem::exists(intro->Path().string() + ".part"));
+
+        // Loaded once: a second load, typed or not, gives the same object.
+        EXPECT_EQ(bundle->LoadAsset("cover"), cover);
+        auto textures = bundle->LoadAllAssets<Texture>();
+        ASSERT_EQ(textures.size(), 2u);
+        EXPECT_EQ(textures[0], cover);
+        EXPECT_EQ(textures[1], photo);
+        EXPECT_EQ(bundle->LoadAllAssets<VideoClip>().size(), 1u);
+    }
+}
+
+TEST_F(BundleTest, WrongTypesUnknownNamesAndMissingFoldersFailWithAReason) {
+    auto bundle = Open();
+    struct Case {
+        std::shared_ptr<Asset> asset;
+        std::string expected;
+    };
+    std::string e1, e2, e3;
+    const Case cases[] = {
+        {bundle->LoadAsset<TextAsset>("cover", &e1), "it is a texture, not a text"},
+        {bundle->LoadAsset("nothing", &e2), "no such asset"},
+        {bundle->LoadAsset<VideoClip>("intro", &e3), "no folder for video clips"},
+    };
+    const std::string* errors[] = {&e1, &e2, &e3};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].asset, nullptr) << i;
+        EXPECT_NE(errors[i]->find(cases[i].expected), std::string::npos) << *errors[i];
+        EXPECT_NE(errors[i]->find("bundle \"lamp\""), std::string::npos) << *errors[i];
+        EXPECT_TRUE(log.Contains(LogLevel::Error, cases[i].expected));
+    }
+}
+
+// Starts a load in its first Update and notes, each frame, whether it is done.
+class Loader : public Component {
+public:
+    std::shared_ptr<Bundle> bundle;
+    std::shared_ptr<AssetLoadRequest> request;
+    std::vector<bool> doneAtUpdate;
+    bool doneAtLateUpdate = true;
+
+protected:
+    void Update() override {
+        if (!request) {
+            request = bundle->LoadAssetAsync("cover");
+            doneAtUpdate.push_back(request->IsDone());
+        } else {
+            doneAtUpdate.push_back(request->IsDone());
+        }
+    }
+    void LateUpdate() override {
+        if (doneAtUpdate.size() == 1) doneAtLateUpdate = request->IsDone();
+    }
+};
+
+TEST_F(BundleTest, AsynchronousLoadsCompleteOnALaterFrameAtDeliverCompletions) {
+    World world;
+    auto bundle = Open();
+
+    // Asked between frames: done at the next frame's delivery step (after input, before rendering).
+    auto early = bundle->LoadAssetAsync("cover");
+    EXPECT_FALSE(early->IsDone());
+    EXPECT_EQ(early->Asset(), nullptr);
+    bool doneBeforeDelivery = true, doneAfterDelivery = false;
+    world.AddFrameHook(FrameStep::CollectInput, [&] { doneBeforeDelivery = early->IsDone(); });
+    world.AddFrameHook(FrameStep::Render, [&] { doneAfterDelivery = early->IsDone(); });
+
+    // Asked in an update: done on the frame after.
+    Loader* loader = world.CreateObject("loader")->AddComponent<Loader>();
+    loader->bundle = bundle;
+    world.RunFrame(1 / 60.0);
+    EXPECT_FALSE(doneBeforeDelivery);
+    EXPECT_TRUE(doneAfterDelivery);
+    ASSERT_TRUE(early->IsDone());
+    EXPECT_EQ(early->Get<Texture>()->Width(), 3);
+    EXPECT_TRUE(early->Error().empty());
+    EXPECT_FALSE(loader->doneAtLateUpdate);
+
+    world.RunFrame(1 / 60.0);
+    EXPECT_EQ(loader->doneAtUpdate, (std::vector<bool>{false, true}));
+    EXPECT_EQ(loader->request->Asset(), early->Asset());  // the same loaded texture
+
+    auto missing = bundle->LoadAssetAsync("nothing");
+    world.RunFrame(1 / 60.0);
+    ASSERT_TRUE(missing->IsDone());
+    EXPECT_EQ(missing->Asset(), nullptr);
+    EXPECT_NE(missing->Error().find("no such asset"), std::string::npos);
+}
+
+TEST_F(BundleTest, RequestsOutstandingWhenTheBundleGoesFailOnDelivery) {
+    World world;
+    auto bundle = Open();
+    auto unloaded = bundle->LoadAssetAsync("cover");
+    bundle->Unload(false);
+    auto fresh = Open();
+    auto gone = fresh->LoadAssetAsync("cover");
+    fresh.reset();
+    world.RunFrame(1 / 60.0);
+    ASSERT_TRUE(unloaded->IsDone());
+    EXPECT_EQ(unloaded->Asset(), nullptr);
+    EXPECT_NE(unloaded->Error().find("unloaded"), std::string::npos) << unloaded->Error();
+    ASSERT_TRUE(gone->IsDone());
+    EXPECT_NE(gone->Error().find("gone"), std::string::npos) << gone->Error();
+}
+
+TEST_F(BundleTest, UnloadKeepsHeldValuesAndUnloadAllRemovesWrittenClips) {
+    auto bundle = Open({.fileFolder = videos});
+    auto cover = bundle->LoadAsset<Texture>("cover");
+    auto intro = bundle->LoadAsset<VideoClip>("intro");
+    ASSERT_TRUE(cover && intro);
+    bundle->Unload(false);
+    EXPECT_TRUE(bundle->IsUnloaded());
+    EXPECT_EQ(cover->Pixels(), test::Pattern(3, 2, 9));
+    EXPECT_TRUE(std::filesystem::exists(intro->Path()));
+    std::string error;
+    EXPECT_EQ(bundle->LoadAsset("cover", &error), nullptr);
+    EXPECT_NE(error.find("unloaded"), std::string::npos);
+
+    auto again = Open({.fileFolder = videos});
+    auto clip = again->LoadAsset<VideoClip>("intro");
+    auto texture = again->LoadAsset<Texture>("cover");
+    ASSERT_TRUE(clip && texture);
+    again->Unload(true);
+    EXPECT_FALSE(std::filesystem::exists(clip->Path()));
+    EXPECT_EQ(texture->Width(), 3);  // values held elsewhere stay valid
+}
+
+}  // namespace
+}  // namespace engine

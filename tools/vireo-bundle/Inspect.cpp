@@ -1,0 +1,100 @@
+#include "tools/vireo-bundle/Inspect.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iomanip>
+#include <string>
+#include <vector>
+
+#include "engine/content/Bundle.h"
+#include "engine/content/Texture.h"
+
+namespace vireo::bundletool {
+namespace {
+
+std::shared_ptr<engine::Bundle> Open(const std::filesystem::path& file, std::ostream& err) {
+    std::string error;
+    auto bundle = engine::Bundle::LoadFromFile(file, &error);
+    if (!bundle) err << "vireo-bundle: " << error << "\n";
+    return bundle;
+}
+
+bool CheckTemplate(const std::vector<std::uint8_t>& bytes, std::string* error) {
+    const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        *error = "not valid JSON";
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        *error = "no \"objects\" list";
+        return false;
+    }
+    return true;
+}
+
+bool CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInfo& a, std::string* error) {
+    switch (a.type) {
+        case engine::AssetType::Texture:
+            return bundle.LoadAsset<engine::Texture>(a.name, error) != nullptr;
+        case engine::AssetType::Template: {
+            std::vector<std::uint8_t> bytes;
+            return bundle.ReadAssetBytes(a.name, bytes, error) && CheckTemplate(bytes, error);
+        }
+        case engine::AssetType::Text:
+        case engine::AssetType::Bytes:
+        case engine::AssetType::Video: {
+            std::vector<std::uint8_t> bytes;
+            return bundle.ReadAssetBytes(a.name, bytes, error);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int ListBundle(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+    auto bundle = Open(file, err);
+    if (!bundle) return 1;
+    const auto& assets = bundle->Assets();
+    out << "bundle \"" << bundle->Name() << "\": " << assets.size() << " asset"
+        << (assets.size() == 1 ? "" : "s") << "\n";
+    std::size_t width = 4;
+    for (const auto& a : assets) width = std::max(width, a.name.size());
+    out << std::left << std::setw(static_cast<int>(width)) << "name"
+        << "  " << std::setw(8) << "type"
+        << "  " << std::right << std::setw(12) << "bytes"
+        << "  "
+        << "entry\n";
+    for (const auto& a : assets) {
+        out << std::left << std::setw(static_cast<int>(width)) << a.name << "  " << std::setw(8)
+            << engine::AssetTypeName(a.type) << "  " << std::right << std::setw(12) << a.size
+            << "  " << a.path << "\n";
+    }
+    return 0;
+}
+
+int VerifyBundle(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+    auto bundle = Open(file, err);
+    if (!bundle) return 1;
+    std::size_t failed = 0;
+    for (const auto& a : bundle->Assets()) {
+        std::string error;
+        if (CheckAsset(*bundle, a, &error)) {
+            out << "ok      " << a.name << "\n";
+        } else {
+            ++failed;
+            out << "FAILED  " << a.name << ": " << error << "\n";
+        }
+    }
+    const std::size_t n = bundle->Assets().size();
+    if (failed) {
+        err << "vireo-bundle: " << failed << " of " << n << " assets failed in " << file.string()
+            << "\n";
+        return 1;
+    }
+    out << "all " << n << " assets of bundle \"" << bundle->Name() << "\" load\n";
+    return 0;
+}
+
+}  // namespace vireo::bundletool

@@ -1,0 +1,115 @@
+#include "tools/vireo-bundle/Pack.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <system_error>
+#include <vector>
+
+#include "engine/content/Bundle.h"
+#include "engine/content/BundleIndex.h"
+#include "engine/content/BundleWriter.h"
+#include "engine/content/SafePath.h"
+
+namespace vireo::bundletool {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fail(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+}
+
+bool Hidden(const fs::path& relative) {
+    for (const fs::path& part : relative)
+        if (!part.empty() && part.string().front() == '.') return true;
+    return false;
+}
+
+bool ReadWhole(const fs::path& file, std::vector<std::uint8_t>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+engine::AssetType TypeForExtension(std::string extension) {
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".png" || extension == ".jpg" || extension == ".jpeg")
+        return engine::AssetType::Texture;
+    if (extension == ".json") return engine::AssetType::Template;
+    if (extension == ".mp4" || extension == ".webm" || extension == ".mov")
+        return engine::AssetType::Video;
+    if (extension == ".txt") return engine::AssetType::Text;
+    return engine::AssetType::Bytes;
+}
+
+bool PackFolder(const fs::path& folder, const fs::path& output, std::string name,
+                std::ostream& report, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return Fail(error, "\"" + folder.string() + "\" is not a folder");
+    if (name.empty()) return Fail(error, "the bundle name is empty");
+
+    // Files in name order, so that the same folder always packs the same way.
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(folder);
+        if (Hidden(relative)) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink(ec)) {
+            report << "skipping link " << relative.generic_string() << "\n";
+            continue;
+        }
+        if (!it->is_regular_file(ec)) continue;
+        if (fs::exists(output, ec) && fs::equivalent(it->path(), output, ec))
+            continue;  // an earlier result
+        files.push_back(relative);
+    }
+    if (ec) return Fail(error, "cannot list \"" + folder.string() + "\": " + ec.message());
+    std::sort(files.begin(), files.end());
+
+    const engine::BundleOptions limits;
+    engine::BundleWriter writer(std::move(name));
+    std::map<std::string, std::string> sourceOfName;
+    std::uint64_t total = 0;
+    for (const fs::path& relative : files) {
+        const std::string path = relative.generic_string();
+        std::string reason;
+        if (!engine::IsSafeRelativePath(path, &reason))
+            return Fail(error, "cannot pack \"" + path + "\": " + reason);
+        fs::path stem = relative;
+        stem.replace_extension();
+        const std::string assetName = stem.generic_string();
+        if (auto [it, fresh] = sourceOfName.emplace(assetName, path); !fresh)
+            return Fail(error, "\"" + it->second + "\" and \"" + path +
+                                   "\" would both be named \"" + assetName + "\"");
+        const auto size = fs::file_size(folder / relative, ec);
+        if (ec) return Fail(error, "cannot read \"" + path + "\": " + ec.message());
+        if (size > limits.maxEntryBytes)
+            return Fail(error, "\"" + path + "\" is larger than a bundle entry may be (" +
+                                   std::to_string(limits.maxEntryBytes) + " bytes)");
+        total += size;
+        if (total > limits.maxTotalBytes)
+            return Fail(error, "the files are larger together than a bundle may be (" +
+                                   std::to_string(limits.maxTotalBytes) + " bytes)");
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWhole(folder / relative, bytes))
+            return Fail(error, "cannot read \"" + path + "\"");
+        writer.Add(assetName, TypeForExtension(relative.extension().string()), "assets/" + path,
+                   std::move(bytes));
+    }
+    if (!writer.Write(output, error)) return false;
+    report << "packed " << writer.Count() << " asset" << (writer.Count() == 1 ? "" : "s")
+           << " into " << output.string() << "\n";
+    return true;
+}
+
+}  // namespace vireo::bundletool
