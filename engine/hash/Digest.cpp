@@ -1,0 +1,82 @@
+#include "engine/hash/Digest.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::string Hex(const unsigned char* digest, unsigned int length) {
+    static const char* digits = "0123456789abcdef";
+    std::string out(length * 2, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        out[2 * i] = digits[digest[i] >> 4];
+        out[2 * i + 1] = digits[digest[i] & 0xf];
+    }
+    return out;
+}
+
+std::string OneShot(const EVP_MD* md, std::span<const std::uint8_t> data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, md, nullptr);
+    return Hex(digest, length);
+}
+
+}  // namespace
+
+std::string Md5Hex(std::span<const std::uint8_t> data) {
+    return OneShot(EVP_md5(), data);
+}
+std::string Sha512Hex(std::span<const std::uint8_t> data) {
+    return OneShot(EVP_sha512(), data);
+}
+
+struct Md5::State {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ~State() { EVP_MD_CTX_free(ctx); }
+};
+
+Md5::Md5() : state_(std::make_unique<State>()) {
+    EVP_DigestInit_ex(state_->ctx, EVP_md5(), nullptr);
+}
+Md5::~Md5() = default;
+
+void Md5::Update(std::span<const std::uint8_t> data) {
+    EVP_DigestUpdate(state_->ctx, data.data(), data.size());
+}
+
+std::string Md5::FinishHex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(state_->ctx, digest, &length);
+    EVP_DigestInit_ex(state_->ctx, EVP_md5(), nullptr);
+    return Hex(digest, length);
+}
+
+std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    Md5 md5;
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+        if (n > 0) md5.Update({buffer.data(), n});
+        if (n < buffer.size()) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        if (error) *error = "cannot read " + path.string();
+        return std::nullopt;
+    }
+    return md5.FinishHex();
+}
+
+}  // namespace engine
