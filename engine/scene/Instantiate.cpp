@@ -79,6 +79,10 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
     return copy;
 }
 
+GameObject* TemplateAsset::Root() const {
+    return root_.Get();
+}
+
 TemplateAsset::~TemplateAsset() {
     if (GameObject* root = root_.Get()) root->GetWorld().DestroyImmediate(root);
 }

@@ -26,7 +26,7 @@ public:
     TemplateAsset(std::string name, Ref<GameObject> root) : Asset(std::move(name)), root_(root) {}
     ~TemplateAsset() override;  // destroys the held tree
     AssetType Type() const override { return kType; }
-    GameObject* Root() const { return root_.Get(); }
+    GameObject* Root() const;
 
 private:
     Ref<GameObject> root_;

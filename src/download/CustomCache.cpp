@@ -1,0 +1,234 @@
+#include "src/download/CustomCache.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/storage/DataFolder.h"
+#include "src/download/CacheFiles.h"
+#include "src/download/CacheListing.h"
+#include "src/download/CacheNames.h"
+
+namespace vireo {
+namespace {
+
+constexpr const char* kCacheFolderName = "/CustomCache";
+
+struct CacheState {
+    std::string dataFolder;  // the data folder the root was made from
+    std::string fullPath;
+    bool made = false;
+    CacheListing listing;
+    std::string scratch;  // reused for names looked up in the listing
+};
+
+CacheState& State() {
+    static CacheState state;
+    return state;
+}
+
+bool MakeRoot(CacheState& s) {
+    s.dataFolder = engine::DataFolder::Get().native();
+    s.fullPath = engine::DataFolder::PersistentDataPath() + kCacheFolderName;
+    s.made = true;
+    s.listing.Invalidate();
+    std::error_code ec;
+    std::filesystem::create_directories(s.fullPath, ec);
+    if (ec) {
+        engine::Log::Error("Cannot create the cache folder {0}: {1}", s.fullPath, ec.message());
+        return false;
+    }
+    return true;
+}
+
+// The root, made again when the data folder has changed since it was made.
+const std::string& Root() {
+    CacheState& s = State();
+    if (!s.made || engine::DataFolder::Get().native() != s.dataFolder) MakeRoot(s);
+    return s.fullPath;
+}
+
+std::string PathOrLog(const std::string& fileName, const std::string& cachePath) {
+    std::string error;
+    std::string path = CacheFiles::Confine(Root(), cachePath, fileName, &error);
+    if (path.empty()) engine::Log::Error("{0}", error);
+    return path;
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::optional<std::string> ReadText(const std::string& path) {
+    if (!IsRegularFile(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+}
+
+// Puts the content at the path given; false with the reason.
+using Store = std::function<bool(const std::string& path, std::string* error)>;
+
+// Removes the old token, makes the folders, puts the content into place with `store`,
+// then writes the token: the steps every way of storing shares.
+std::string StoreWith(const std::string& fileName, std::string_view hash,
+                      const std::string& cachePath, const Store& store, std::string* error) {
+    std::string reason;
+    const auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::string();
+    };
+    const std::string path = CacheFiles::Confine(Root(), cachePath, fileName, &reason);
+    if (path.empty()) return fail(reason);
+    const std::string hashPath = path + std::string(CacheFiles::kHashSuffix);
+    if (!CacheFiles::RemoveIfPresent(hashPath, &reason)) return fail(reason);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) return fail("cannot create the folder of \"" + path + "\": " + ec.message());
+    if (!store(path, &reason)) return fail(reason);
+    const auto* token = reinterpret_cast<const std::uint8_t*>(hash.data());
+    if (!CacheFiles::WriteReplacing(hashPath, {token, hash.size()}, &reason)) return fail(reason);
+    return path;
+}
+
+}  // namespace
+
+bool CustomCache::CreateCacheFolder() {
+    return MakeRoot(State());
+}
+
+const std::string& CustomCache::FullPath() {
+    return Root();
+}
+
+std::optional<std::string> CustomCache::GetHash(const std::string& fileName,
+                                                const std::string& cachePath) {
+    const std::string path = PathOrLog(fileName, cachePath);
+    if (path.empty()) return std::nullopt;
+    return ReadText(path + std::string(CacheFiles::kHashSuffix));
+}
+
+std::optional<std::string> CustomCache::GetPath(const std::string& fileName,
+                                                const std::string& cachePath) {
+    std::string path = PathOrLog(fileName, cachePath);
+    if (path.empty() || !IsRegularFile(path)) return std::nullopt;
+    return path;
+}
+
+std::optional<std::string> CustomCache::GetResourceHash(const std::string& resourceId,
+                                                        const std::string& cachePath) {
+    return GetHash(CacheNames::ResourceFileName(resourceId), cachePath);
+}
+
+std::optional<std::string> CustomCache::GetResourcePath(const std::string& resourceId,
+                                                        const std::string& cachePath) {
+    return GetPath(CacheNames::ResourceFileName(resourceId), cachePath);
+}
+
+std::string CustomCache::CacheFile(const std::string& fileName, std::string_view hash,
+                                   const std::string& cachePath, std::span<const std::uint8_t> data,
+                                   std::string* error) {
+    return StoreWith(
+        fileName, hash, cachePath,
+        [data](const std::string& path, std::string* e) {
+            return CacheFiles::WriteReplacing(path, data, e);
+        },
+        error);
+}
+
+std::string CustomCache::CacheResource(const std::string& resourceId, std::string_view hash,
+                                       const std::string& cachePath,
+                                       std::span<const std::uint8_t> data, std::string* error) {
+    return CacheFile(CacheNames::ResourceFileName(resourceId), hash, cachePath, data, error);
+}
+
+std::string CustomCache::CacheFileFrom(const std::string& fileName, std::string_view hash,
+                                       const std::string& cachePath,
+                                       const std::filesystem::path& source, std::string* error) {
+    if (!IsRegularFile(source.string())) {
+        if (error) *error = "no file \"" + source.string() + "\" to store";
+        return {};
+    }
+    return StoreWith(
+        fileName, hash, cachePath,
+        [&source](const std::string& path, std::string* e) {
+            return CacheFiles::MoveReplacing(source, path, e);
+        },
+        error);
+}
+
+std::string CustomCache::CacheResourceFrom(const std::string& resourceId, std::string_view hash,
+                                           const std::string& cachePath,
+                                           const std::filesystem::path& source,
+                                           std::string* error) {
+    return CacheFileFrom(CacheNames::ResourceFileName(resourceId), hash, cachePath, source, error);
+}
+
+std::shared_ptr<engine::Bundle> CustomCache::GetCachedBundle(const std::string& resourceId,
+                                                             const std::string& cachePath,
+                                                             engine::BundleOptions options) {
+    const auto path = GetResourcePath(resourceId, cachePath);
+    if (!path) return nullptr;
+    std::string error;
+    auto bundle = engine::Bundle::LoadFromFile(*path, &error, std::move(options));
+    if (!bundle) engine::Log::Warning("Cached bundle {0} cannot be loaded: {1}", *path, error);
+    return bundle;
+}
+
+bool CustomCache::IsCached(const std::string& resourceId) {
+    CacheState& s = State();
+    s.listing.Refresh(Root());
+    if (resourceId.size() <= CacheNames::kMaxNameBytes) {
+        if (s.listing.Find(resourceId)) return true;
+    } else if (s.listing.Find(CacheNames::Fit(resourceId))) {
+        return true;
+    }
+    CacheNames::Base64Into(resourceId, s.scratch);
+    if (s.scratch.size() > CacheNames::kMaxNameBytes) s.scratch = CacheNames::Fit(s.scratch);
+    return s.listing.Find(s.scratch) != nullptr;
+}
+
+void CustomCache::DeleteResource(const std::string& resourceId) {
+    CacheState& s = State();
+    s.listing.Refresh(Root());
+    const auto* paths = s.listing.Find(CacheNames::ResourceFileName(resourceId));
+    if (!paths) return;
+    for (const std::filesystem::path& p : *paths) {
+        std::string error;
+        if (!CacheFiles::RemoveIfPresent(p.string(), &error)) engine::Log::Warning("{0}", error);
+    }
+}
+
+bool CustomCache::ClearCache(std::string* error) {
+    CacheState& s = State();
+    MakeRoot(s);  // the root is taken afresh from the data folder
+    std::error_code ec;
+    std::filesystem::remove_all(s.fullPath, ec);
+    if (ec) {
+        if (error) *error = "cannot clear the cache \"" + s.fullPath + "\": " + ec.message();
+        std::error_code again;
+        std::filesystem::create_directories(s.fullPath, again);
+        return false;
+    }
+    // Its files are gone: the listing of this frame no longer holds.
+    s.listing.Invalidate();
+    std::filesystem::create_directories(s.fullPath, ec);
+    if (ec) {
+        if (error)
+            *error = "cannot create the cache folder \"" + s.fullPath + "\": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t CustomCache::ListingCount() {
+    return State().listing.Scans();
+}
+
+}  // namespace vireo

@@ -1,0 +1,37 @@
+#pragma once
+// The catalogue as JSON, the form publishers write and `vireo-manifest dump` prints:
+//   {"categories":[{"name":…,"items":[{"name":…,"gpsLocations":[{"x":…,"y":…}],
+//     "socialInfo":{"phoneNumber":…},"resources":[{"name":…,"type":1,"Url":…,"Hash":…,
+//     "ContentLength":…,"AssetBundleName":…}],…}]}]}
+// Item and resource fields keep their catalogue names; a string left out is empty; a
+// number or flag left out is zero or false; an unknown field is an error. Items may carry
+// "allowInStoreBuild" (read, never printed). A resource may name a "file" (relative to the
+// JSON file) instead of "Hash" and "ContentLength": they are taken from it (MD5, size),
+// and with a base address its "Url" too when left out. Coordinates that are not finite
+// numbers are written as "NaN", "Infinity" or "-Infinity".
+//
+//   vireo::CategoryList cats;
+//   std::string error;
+//   if (!vireo::tools::CatalogueFromJson(text, {.jsonFolder = dir}, cats, &error)) fail(error);
+//   // error: "categories[0].items[2].gpsLocations[1].x: expected a number"
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "src/catalogue/ArCategory.h"
+
+namespace vireo::tools {
+
+struct JsonBuildOptions {
+    std::filesystem::path jsonFolder;  // where "file" paths start
+    std::string baseUrl;               // empty: a left-out "Url" stays empty
+};
+
+// False with "<place>: <reason>" (or the parser's own message) in `error`.
+bool CatalogueFromJson(std::string_view text, const JsonBuildOptions& options, CategoryList& out,
+                       std::string* error);
+// The JSON text, indented, ending in a newline. False with the place of a string that is
+// not valid UTF-8, which JSON cannot carry.
+bool CatalogueToJson(const CategoryList& categories, std::string& out, std::string* error);
+
+}  // namespace vireo::tools
