@@ -33,6 +33,8 @@
 
 #include <typeindex>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/BoundEvent.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
@@ -216,6 +218,27 @@ struct FieldTraits<std::shared_ptr<T>> {
             return false;
         }
         dst = typed;
+        return true;
+    }
+};
+
+// Whole-number pairs (sizes in pixels) are kept as the list [x, y].
+template <>
+struct FieldTraits<glm::ivec2> {
+    static ElementType Type() {
+        ElementType t{FieldKind::List};
+        t.element = std::make_shared<ElementType>(FieldKind::Int);
+        t.fixedSize = 2;
+        return t;
+    }
+    static Value Get(const glm::ivec2& v) { return Value(ValueList{Value(v.x), Value(v.y)}); }
+    static bool Set(glm::ivec2& dst, const Value& v, std::string* why) {
+        const ValueList* list = v.As<ValueList>();
+        if (!list || list->size() != 2 || !(*list)[0].As<int>() || !(*list)[1].As<int>()) {
+            if (why) *why = "expected two whole numbers";
+            return false;
+        }
+        dst = {*(*list)[0].As<int>(), *(*list)[1].As<int>()};
         return true;
     }
 };

@@ -13,6 +13,7 @@
 
 #include "engine/content/Texture.h"
 #include "engine/core/Component.h"
+#include "engine/core/Describe.h"
 
 namespace vireo {
 
@@ -26,6 +27,14 @@ public:
     std::vector<glm::ivec2> originalTargetSizes;
     bool loadTrackerTextures = true;
     bool useCustomTrackerTextures = false;
+
+    static void Describe(engine::TypeBuilder<ArItemMenuTextures>& t) {
+        t.Field("trackerlessSelectionSprites", &ArItemMenuTextures::trackerlessSelectionSprites)
+            .Field("targets", &ArItemMenuTextures::targets)
+            .Field("originalTargetSizes", &ArItemMenuTextures::originalTargetSizes)
+            .Field("loadTrackerTextures", &ArItemMenuTextures::loadTrackerTextures)
+            .Field("useCustomTrackerTextures", &ArItemMenuTextures::useCustomTrackerTextures);
+    }
 };
 
 }  // namespace vireo
