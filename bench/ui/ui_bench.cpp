@@ -1,0 +1,185 @@
+// Laying out and hit-testing a scroll view of 10,000 rows (each an image with a button and a
+// label child) once per frame, against a plain loop that stacks the same rectangles and
+// tests the same point; and the heap allocations of such a frame (expected: none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Raycast.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+constexpr int kRows = 10000;
+constexpr float kRowHeight = 100.f;
+constexpr float kSpacing = 4.f;
+constexpr float kWidth = 1080.f;
+constexpr float kViewportTop = 1600.f;
+constexpr float kViewportBottom = 200.f;
+const glm::vec2 kPoint{540.f, 900.f};
+
+engine::GameObject* BuildList(engine::World& world) {
+    using namespace engine;
+    Screen::SetSize(1080, 1920);
+    GameObject* canvas = world.CreateObject("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+    GameObject* view = world.CreateObject("List", &canvas->GetTransform());
+    auto* vr = view->AddComponent<RectTransform>();
+    vr->anchorMin = {0, 0};
+    vr->anchorMax = {1, 0};
+    vr->pivot = {0.5f, 0};
+    vr->anchoredPosition = {0, kViewportBottom};
+    vr->sizeDelta = {0, kViewportTop - kViewportBottom};
+    view->AddComponent<Image>();
+    view->AddComponent<RectMask2D>();
+    GameObject* content = world.CreateObject("Content", &view->GetTransform());
+    auto* cr = content->AddComponent<RectTransform>();
+    cr->anchorMin = {0, 1};
+    cr->anchorMax = {1, 1};
+    cr->pivot = {0.5f, 1};
+    cr->sizeDelta = {0, 0};
+    auto* group = content->AddComponent<VerticalLayoutGroup>();
+    group->spacing = kSpacing;
+    group->childForceExpandHeight = false;
+    content->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+    for (int i = 0; i < kRows; ++i) {
+        GameObject* row = world.CreateObject("Row", &content->GetTransform());
+        row->AddComponent<RectTransform>();
+        row->AddComponent<Image>();
+        row->AddComponent<Button>();
+        row->AddComponent<LayoutElement>()->preferredHeight = kRowHeight;
+        GameObject* label = world.CreateObject("Label", &row->GetTransform());
+        auto* lr = label->AddComponent<RectTransform>();
+        lr->anchorMin = {0, 0};
+        lr->anchorMax = {1, 1};
+        lr->sizeDelta = {0, 0};
+        auto* text = label->AddComponent<Text>();
+        text->text = "Row";
+        text->raycastTarget = false;
+    }
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content = cr;
+    scroll->horizontal = false;
+    cr->anchoredPosition = {0, 250000.f};  // scrolled somewhere into the middle
+    world.RunFrames(2, 1 / 60.0);
+    return canvas;
+}
+
+// The baseline: the same rectangles as plain structs, stacked and tested in a loop.
+struct PlainRect {
+    float preferredHeight;
+    float x, y, w, h;
+    bool raycastTarget;
+};
+
+void BM_PlainLoop(benchmark::State& state) {
+    std::vector<PlainRect> rects;
+    for (int i = 0; i < kRows; ++i) {
+        rects.push_back({kRowHeight, 0, 0, 0, 0, true});
+        rects.push_back({0, 0, 0, 0, 0, false});  // the label fills its row
+    }
+    const float scroll = 250000.f;
+    for (auto _ : state) {
+        float top = kViewportTop + scroll;
+        for (std::size_t i = 0; i < rects.size(); i += 2) {
+            PlainRect& row = rects[i];
+            row.x = 0;
+            row.w = kWidth;
+            row.h = row.preferredHeight;
+            row.y = top - row.h;
+            top = row.y - kSpacing;
+            PlainRect& label = rects[i + 1];
+            label.x = row.x, label.y = row.y, label.w = row.w, label.h = row.h;
+        }
+        int hit = -1;
+        const bool inClip = kPoint.y >= kViewportBottom && kPoint.y <= kViewportTop;
+        for (std::size_t i = 0; i < rects.size() && inClip; ++i) {
+            const PlainRect& r = rects[i];
+            if (r.raycastTarget && kPoint.x >= r.x && kPoint.x <= r.x + r.w && kPoint.y >= r.y &&
+                kPoint.y <= r.y + r.h)
+                hit = static_cast<int>(i);
+        }
+        benchmark::DoNotOptimize(hit);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainLoop);
+
+void BM_LayoutAndHitTest(benchmark::State& state) {
+    engine::World world;
+    engine::GameObject* canvas = BuildList(world);
+    const engine::UiHit check = engine::RaycastUi(world, kPoint);
+    if (!check.object || check.object->Name() != "Row")
+        state.SkipWithError("no row under the point");
+    const long before = allocations.load();
+    for (auto _ : state) {
+        engine::LayoutTree(*canvas);
+        benchmark::DoNotOptimize(engine::RaycastUi(world, kPoint).object);
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LayoutAndHitTest);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (auto it = r.counters.find("allocs_per_frame"); it != r.counters.end())
+                allocsPerFrame = it->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+    double allocsPerFrame = -1;
+};
+
+}  // namespace
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double plain = reporter.times["BM_PlainLoop"];
+    const double ui = reporter.times["BM_LayoutAndHitTest"];
+    if (plain <= 0 || ui <= 0) return 0;  // filtered run
+    std::printf(
+        "layout and hit test of a %d-row scroll view: %.1f us per frame, %.1fx a plain loop over "
+        "the "
+        "same rectangles (%.1f us); %.2f allocations per frame (goal: 0)\n",
+        kRows, ui / 1000.0, ui / plain, plain / 1000.0, reporter.allocsPerFrame);
+    return reporter.allocsPerFrame == 0 ? 0 : 1;
+}

@@ -1,0 +1,279 @@
+#include "engine/script/Script.h"
+
+#include <fmt/core.h>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+struct Token {
+    std::string text;
+    std::size_t start = 0;  // offset in the line
+    bool quoted = false;
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Splits a line into tokens; a "#" that starts a token outside quotes ends the line.
+bool Tokenize(std::string_view line, std::vector<Token>& out, std::size_t& end, std::string& why) {
+    out.clear();
+    std::size_t i = 0;
+    end = line.size();
+    while (true) {
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        if (i >= line.size()) break;
+        if (line[i] == '#') {
+            end = i;
+            break;
+        }
+        Token t;
+        t.start = i;
+        if (line[i] == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    t.text += line[i++];
+                    continue;
+                }
+                t.text += c;
+            }
+            if (!closed) {
+                why = "unterminated quoted text";
+                return false;
+            }
+            if (i < line.size() && !IsBlank(line[i]) && line[i] != '#') {
+                why = "quoted text must be followed by a space";
+                return false;
+            }
+        } else {
+            while (i < line.size() && !IsBlank(line[i])) t.text += line[i++];
+        }
+        out.push_back(std::move(t));
+    }
+    while (end > 0 && IsBlank(line[end - 1])) --end;
+    return true;
+}
+
+bool ParseNumber(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && std::isfinite(out);
+}
+
+bool ParseCount(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= 0;
+}
+
+class LineParser {
+public:
+    LineParser(std::string_view line, std::vector<Token>& tokens, std::size_t end)
+        : line_(line), t_(tokens), end_(end) {}
+
+    bool Parse(ScriptCommand& c, std::string& why) {
+        const std::string& verb = t_[0].text;
+        if (verb == "tap") {
+            if (t_.size() == 3) {
+                c.action = ScriptAction::TapPoint;
+                return Numbers(1, {&c.from.x, &c.from.y}, "tap X Y: X and Y must be numbers", why);
+            }
+            if (t_.size() != 2) return Fail("expected tap NAME or tap X Y", why);
+            c.action = ScriptAction::TapName;
+            c.name = t_[1].text;
+            return Name(c.name, why);
+        }
+        if (verb == "drag") {
+            c.action = ScriptAction::Drag;
+            if (t_.size() != 6) return Fail("expected drag X1 Y1 X2 Y2 SECONDS", why);
+            return Numbers(1, {&c.from.x, &c.from.y, &c.to.x, &c.to.y, &c.seconds},
+                           "drag X1 Y1 X2 Y2 SECONDS: all five must be numbers", why) &&
+                   Duration(c.seconds, why);
+        }
+        if (verb == "pinch") {
+            c.action = ScriptAction::Pinch;
+            if (t_.size() != 5) return Fail("expected pinch X Y FACTOR SECONDS", why);
+            if (!Numbers(1, {&c.from.x, &c.from.y, &c.factor, &c.seconds},
+                         "pinch X Y FACTOR SECONDS: all four must be numbers", why))
+                return false;
+            if (c.factor <= 0.f) return Fail("pinch: FACTOR must be more than 0", why);
+            return Duration(c.seconds, why);
+        }
+        if (verb == "type") {
+            c.action = ScriptAction::Type;
+            if (t_.size() < 2) return Fail("expected type TEXT or type NAME TEXT", why);
+            if (t_.size() == 2) {
+                c.text = t_[1].text;
+                return true;
+            }
+            c.name = t_[1].text;
+            c.text = Rest(2);
+            return Name(c.name, why);
+        }
+        if (verb == "key") {
+            c.action = ScriptAction::KeyBack;
+            if (t_.size() != 2 || t_[1].text != "back") return Fail("expected key back", why);
+            return true;
+        }
+        if (verb == "wait") {
+            c.action = ScriptAction::Wait;
+            if (t_.size() != 2) return Fail("expected wait SECONDS", why);
+            return Numbers(1, {&c.seconds}, "wait SECONDS: SECONDS must be a number", why) &&
+                   Duration(c.seconds, why);
+        }
+        if (verb == "frames") {
+            c.action = ScriptAction::Frames;
+            if (t_.size() != 2 || !ParseCount(t_[1].text, c.frames))
+                return Fail("expected frames N, N a whole number of 0 or more", why);
+            return true;
+        }
+        if (verb == "until") {
+            c.action = ScriptAction::UntilVisible;
+            if ((t_.size() != 3 && t_.size() != 4) || t_[1].text != "visible")
+                return Fail("expected until visible NAME [TIMEOUT]", why);
+            c.name = t_[2].text;
+            c.seconds = kDefaultUntilTimeout;
+            if (t_.size() == 4 &&
+                !(Numbers(3, {&c.seconds}, "until visible NAME TIMEOUT: TIMEOUT must be a number",
+                          why) &&
+                  Duration(c.seconds, why)))
+                return false;
+            return Name(c.name, why);
+        }
+        if (verb == "expect") {
+            if (t_.size() < 3)
+                return Fail(
+                    "expected expect visible|hidden NAME, expect text TEXT or expect log TEXT",
+                    why);
+            const std::string& what = t_[1].text;
+            if (what == "visible" || what == "hidden") {
+                c.action =
+                    what == "visible" ? ScriptAction::ExpectVisible : ScriptAction::ExpectHidden;
+                if (t_.size() != 3) return Fail("expected expect " + what + " NAME", why);
+                c.name = t_[2].text;
+                return Name(c.name, why);
+            }
+            if (what == "text" || what == "log") {
+                c.action = what == "text" ? ScriptAction::ExpectText : ScriptAction::ExpectLog;
+                c.text = Rest(2);
+                if (c.text.empty()) return Fail("expect " + what + ": the text is empty", why);
+                return true;
+            }
+            return Fail("expect what? (visible, hidden, text or log; got '" + what + "')", why);
+        }
+        if (verb == "dump" || verb == "quit") {
+            c.action = verb == "dump" ? ScriptAction::Dump : ScriptAction::Quit;
+            if (t_.size() != 1) return Fail(verb + " takes nothing after it", why);
+            return true;
+        }
+        return Fail("unknown command '" + verb + "'", why);
+    }
+
+private:
+    static bool Fail(std::string message, std::string& why) {
+        why = std::move(message);
+        return false;
+    }
+    static bool Name(const std::string& name, std::string& why) {
+        if (name.empty()) return Fail("the name is empty", why);
+        return true;
+    }
+    static bool Duration(float seconds, std::string& why) {
+        if (seconds < 0.f) return Fail("a duration cannot be negative", why);
+        return true;
+    }
+    bool Numbers(std::size_t first, std::initializer_list<float*> outs, const char* message,
+                 std::string& why) const {
+        std::size_t i = first;
+        for (float* o : outs) {
+            if (i >= t_.size() || t_[i].quoted || !ParseNumber(t_[i].text, *o))
+                return Fail(message, why);
+            ++i;
+        }
+        return true;
+    }
+    // The text from token `from` to the end of the line: one quoted token is taken as it
+    // is, anything else as written.
+    std::string Rest(std::size_t from) const {
+        if (from >= t_.size()) return {};
+        if (t_.size() == from + 1 && t_[from].quoted) return t_[from].text;
+        return std::string(line_.substr(t_[from].start, end_ - t_[from].start));
+    }
+
+    std::string_view line_;
+    std::vector<Token>& t_;
+    std::size_t end_;
+};
+
+}  // namespace
+
+bool ParseScript(std::string_view text, const std::string& fileName, Script& out,
+                 std::string* error) {
+    Script script;
+    script.fileName = fileName;
+    std::string errors;
+    int errorCount = 0;
+    constexpr int kMaxReported = 50;
+    auto report = [&](int line, const std::string& why) {
+        if (++errorCount <= kMaxReported) errors += fmt::format("{}:{}: {}\n", fileName, line, why);
+    };
+    std::vector<Token> tokens;
+    int number = 0;
+    for (std::size_t pos = 0; pos <= text.size();) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++number;
+        std::size_t end = 0;
+        std::string why;
+        if (!Tokenize(line, tokens, end, why)) {
+            report(number, why);
+            continue;
+        }
+        if (tokens.empty()) continue;
+        ScriptCommand c;
+        c.line = number;
+        c.source = std::string(line.substr(tokens[0].start, end - tokens[0].start));
+        if (!LineParser(line, tokens, end).Parse(c, why)) {
+            report(number, why);
+            continue;
+        }
+        script.commands.push_back(std::move(c));
+    }
+    if (errorCount > kMaxReported)
+        errors += fmt::format("{}: {} more errors\n", fileName, errorCount - kMaxReported);
+    if (errorCount > 0) {
+        if (error) *error = std::move(errors);
+        return false;
+    }
+    out = std::move(script);
+    return true;
+}
+
+bool LoadScriptFile(const std::string& path, Script& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot read the script\n";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseScript(text.str(), path, out, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// Scripts of user actions and checks, one a line ("#" starts a comment; names and texts
+// with spaces go in double quotes, with \" and \\ inside):
+//
+//   tap NAME                      an object by name or path "Parent/Child", at its centre
+//   tap X Y                       a point, screen pixels from the bottom-left corner
+//   drag X1 Y1 X2 Y2 SECONDS      one finger from the first point to the second
+//   pinch X Y FACTOR SECONDS      two fingers around the point, their distance times FACTOR
+//   type TEXT | type NAME TEXT    into the focused text input, or the named one
+//   key back                      the device's back key
+//   wait SECONDS                  real time on the run's clock
+//   frames N                      let N frames pass
+//   until visible NAME [TIMEOUT]  wait until it is visible (at most TIMEOUT seconds, 10)
+//   expect visible NAME | expect hidden NAME
+//   expect text TEXT              some visible text contains it
+//   expect log TEXT               some log line of the run contains it
+//   dump                          print the screen
+//   quit                          end the run here, passed
+//
+//   engine::Script script;
+//   std::string error;
+//   if (!engine::LoadScriptFile("demo.script", script, &error)) std::cerr << error;
+#include <glm/vec2.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class ScriptAction {
+    TapName,
+    TapPoint,
+    Drag,
+    Pinch,
+    Type,
+    KeyBack,
+    Wait,
+    Frames,
+    UntilVisible,
+    ExpectVisible,
+    ExpectHidden,
+    ExpectText,
+    ExpectLog,
+    Dump,
+    Quit
+};
+
+struct ScriptCommand {
+    ScriptAction action = ScriptAction::Dump;
+    int line = 0;         // 1-based line in the file
+    std::string source;   // the line as written, trimmed, without its comment
+    std::string name;     // object name or path (tap, type, until, expect visible/hidden)
+    std::string text;     // type, expect text, expect log
+    glm::vec2 from{0.f};  // tap point, drag start, pinch centre
+    glm::vec2 to{0.f};    // drag end
+    float seconds = 0.f;  // drag, pinch, wait; until: the timeout
+    float factor = 1.f;   // pinch
+    int frames = 0;       // frames
+};
+
+struct Script {
+    std::string fileName;
+    std::vector<ScriptCommand> commands;
+};
+
+inline constexpr float kDefaultUntilTimeout = 10.f;
+
+// Reads a whole script. On errors returns false with every bad line reported in `error`,
+// one a line, as "FILE:LINE: message".
+bool ParseScript(std::string_view text, const std::string& fileName, Script& out,
+                 std::string* error);
+bool LoadScriptFile(const std::string& path, Script& out, std::string* error);
+
+}  // namespace engine
