@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,10 @@ std::string Hex(const unsigned char* digest, unsigned int length) {
         out[2 * i + 1] = digits[digest[i] & 0xf];
     }
     return out;
+}
+
+const EVP_MD* Algorithm(DigestKind kind) {
+    return kind == DigestKind::Md5 ? EVP_md5() : EVP_sha512();
 }
 
 std::string OneShot(const EVP_MD* md, std::span<const std::uint8_t> data) {
@@ -35,39 +40,40 @@ std::string Sha512Hex(std::span<const std::uint8_t> data) {
     return OneShot(EVP_sha512(), data);
 }
 
-struct Md5::State {
+struct Digest::State {
+    const EVP_MD* md;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    explicit State(const EVP_MD* m) : md(m) { EVP_DigestInit_ex(ctx, md, nullptr); }
     ~State() { EVP_MD_CTX_free(ctx); }
 };
 
-Md5::Md5() : state_(std::make_unique<State>()) {
-    EVP_DigestInit_ex(state_->ctx, EVP_md5(), nullptr);
-}
-Md5::~Md5() = default;
+Digest::Digest(DigestKind kind) : state_(std::make_unique<State>(Algorithm(kind))) {}
+Digest::~Digest() = default;
 
-void Md5::Update(std::span<const std::uint8_t> data) {
+void Digest::Update(std::span<const std::uint8_t> data) {
     EVP_DigestUpdate(state_->ctx, data.data(), data.size());
 }
 
-std::string Md5::FinishHex() {
+std::string Digest::FinishHex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(state_->ctx, digest, &length);
-    EVP_DigestInit_ex(state_->ctx, EVP_md5(), nullptr);
+    EVP_DigestInit_ex(state_->ctx, state_->md, nullptr);
     return Hex(digest, length);
 }
 
-std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path, std::string* error) {
+std::optional<std::string> DigestHexOfFile(DigestKind kind, const std::filesystem::path& path,
+                                           std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    Md5 md5;
+    Digest digest(kind);
     std::vector<std::uint8_t> buffer(1 << 20);
     for (;;) {
         const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-        if (n > 0) md5.Update({buffer.data(), n});
+        if (n > 0) digest.Update({buffer.data(), n});
         if (n < buffer.size()) break;
     }
     const bool failed = std::ferror(f) != 0;
@@ -76,7 +82,7 @@ std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path, std::
         if (error) *error = "cannot read " + path.string();
         return std::nullopt;
     }
-    return md5.FinishHex();
+    return digest.FinishHex();
 }
 
 }  // namespace engine

@@ -1,11 +1,12 @@
 #pragma once
 // MD5 and SHA-512 digests as lowercase hexadecimal text (OpenSSL underneath).
 //
-//   engine::Md5Hex(bytes);                      // 32 hex digits
-//   engine::Sha512Hex(bytes);                   // 128 hex digits
+//   engine::Md5Hex(bytes);                            // 32 hex digits
+//   engine::Sha512Hex(bytes);                         // 128 hex digits
 //   std::string error;
-//   auto hex = engine::Md5HexOfFile(path, &error);   // nothing when the file cannot be read
-//   engine::Md5 md5; md5.Update(chunk); ...; md5.FinishHex();
+//   auto hex = engine::Md5HexOfFile(path, &error);    // nothing when the file cannot be read
+//   engine::Digest md5(engine::DigestKind::Md5);
+//   md5.Update(chunk); ...; md5.FinishHex();
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,20 +16,28 @@
 
 namespace engine {
 
+enum class DigestKind { Md5, Sha512 };
+
 std::string Md5Hex(std::span<const std::uint8_t> data);
 std::string Sha512Hex(std::span<const std::uint8_t> data);
+
 // Reads the whole file in bounded chunks; nothing (with the reason) when it cannot be read.
-std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path,
-                                        std::string* error = nullptr);
+std::optional<std::string> DigestHexOfFile(DigestKind kind, const std::filesystem::path& path,
+                                           std::string* error = nullptr);
+inline std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path,
+                                               std::string* error = nullptr) {
+    return DigestHexOfFile(DigestKind::Md5, path, error);
+}
 
 // An incremental digest.
-class Md5 {
+class Digest {
 public:
-    Md5();
-    ~Md5();
-    Md5(const Md5&) = delete;
-    Md5& operator=(const Md5&) = delete;
+    explicit Digest(DigestKind kind);
+    ~Digest();
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
     void Update(std::span<const std::uint8_t> data);
+    // The digest of everything so far; starts over afterwards.
     std::string FinishHex();
 
 private:

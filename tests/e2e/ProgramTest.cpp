@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include "engine/storage/SettingsStore.h"
+#include "src/catalogue/AppManifestInfo.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/server/ContentServer.h"
 
 namespace {
 
@@ -61,6 +63,28 @@ TEST(Program, TheLanguageOfTheFirstStartIsKept) {
     EXPECT_EQ(german.Wait(), 0);
     EXPECT_TRUE(Has(german.Output(), "Language English: \"Loading the catalogue...\""))
         << german.Output();
+}
+
+TEST(Program, TheManifestIsDownloadedAtStartUpAndRetriedUntilTheServerAnswers) {
+    vireo::test::ContentServer server;
+    server.SetRule("/manifest.bin", {.status = 404});
+    vireo::test::TempDir dir;
+    Process run({VIREO_BINARY, "run", "--manifest-url", server.Url("/manifest.bin"), "--data-dir",
+                 dir.Path().string()});
+    ASSERT_TRUE(run.WaitForOutput(
+        "Could not download manifest file - HTTP/1.1 404 Not Found retrying in 2 seconds"))
+        << run.Output();
+    auto category = std::make_shared<vireo::ArCategory>();
+    category->name = "Museums";
+    category->items.push_back(std::make_shared<vireo::ArCategoryItem>());
+    category->items.back()->name = "Gallery";
+    const auto bytes = vireo::AppManifestInfo::ApplicationManifest::WriteToBytes({category}, false);
+    server.ClearRules();
+    server.SetContent("/manifest.bin", std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(run.WaitForOutput("Manifest arrived: 1 categories, 1 items", 10)) << run.Output();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(10), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "CustomCache" / "manifest.bin"));
 }
 
 TEST(Program, HelpAndBadOptions) {

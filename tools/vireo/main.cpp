@@ -11,6 +11,7 @@
 #include "engine/text/SystemLanguage.h"
 #include "src/localisation/LanguageManager.h"
 #include "tools/vireo/DemoScene.h"
+#include "tools/vireo/ManifestRun.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct AppOptions {
     std::string logLevel = "info";
     std::string resources;
     std::string language;
+    std::string manifestUrl;
 };
 
 std::vector<std::string> LanguageNames() {
@@ -50,6 +52,8 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
     cmd.add_option("--language", app.language,
                    "The device language for this run (English, Italian, ...)")
         ->check(CLI::IsMember(LanguageNames()));
+    cmd.add_option("--manifest-url", app.manifestUrl,
+                   "Download the manifest from this address at start-up");
 }
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
@@ -65,6 +69,7 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         return 1;
     }
     if (demo) vireo::BuildDemoScene(host.GetWorld());
+    if (!app.manifestUrl.empty()) vireo::StartManifestDownload(host.GetWorld(), app.manifestUrl);
     const int code = host.Run();
     const auto& s = host.Summary();
     engine::Log::Info("Stopped after {0} frames ({1:.2f} s){2}", s.frames, s.seconds,

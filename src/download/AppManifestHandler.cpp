@@ -1,0 +1,52 @@
+#include "src/download/AppManifestHandler.h"
+
+#include "engine/core/Log.h"
+#include "src/download/DownloadStats.h"
+#include "src/download/ObjectDownloader.h"
+
+namespace vireo {
+
+void AppManifestHandler::Describe(engine::TypeBuilder<AppManifestHandler>& t) {
+    t.Field("downloadStats", &AppManifestHandler::downloadStats)
+        .Method("DownloadManifest", &AppManifestHandler::DownloadManifest);
+}
+
+void AppManifestHandler::DownloadManifest() {
+    IsDone = false;
+    (void)StartRoutine(ManifestRoutine(-1.f));
+}
+
+engine::Routine AppManifestHandler::ManifestRoutine(float waitTime) {
+    if (waitTime > 0) co_await engine::WaitSeconds(waitTime);
+    if (downloadStats) downloadStats->Reset(1.f);
+    const std::string url = appManifest.manifestUrl;
+    ObjectDownloader* downloader = ObjectDownloader::Instance.Get();
+    FileDownload* download =
+        downloader ? downloader->DownloadFile(url, "", "", kManifestFileName, -1, this, false)
+                   : nullptr;
+    for (;;) {
+        const std::string error = !downloader ? "no download manager"
+                                  : !download ? "the address is taken by a bundle download"
+                                              : download->Error();
+        if (download && downloadStats) downloadStats->UpdateStats(download->DownloadedBytes(), -1);
+        const auto state = download ? download->DownloadState()
+                                    : ObjectDownload::DownloadStatus::UnrecoverableError;
+        if (state == ObjectDownload::DownloadStatus::Finished) {
+            ManifestData = std::make_shared<AppManifestInfo::ApplicationManifest>(
+                download->DownloadedFilePath);
+            downloader->TryDispose(url, this, false);
+            IsDone = true;
+            co_return;
+        }
+        if (state != ObjectDownload::DownloadStatus::Downloading) {
+            engine::Log::Error("Could not download manifest file - {0} retrying in 2 seconds",
+                               error);
+            if (downloader) downloader->TryDispose(url, this, false);
+            (void)StartRoutine(ManifestRoutine(kRetrySeconds));
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+}  // namespace vireo

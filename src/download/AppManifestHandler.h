@@ -1,0 +1,38 @@
+#pragma once
+// Fetches the manifest from the content server at every start, retrying every 2 seconds for
+// as long as it fails, and then offers the downloaded file for reading.
+//
+//   handler->appManifest.manifestUrl = "https://content.example/manifest.bin";
+//   handler->DownloadManifest();
+//   ... each frame: if (handler->IsDone) Read(handler->ManifestData->ReadFromBinary());
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Describe.h"
+#include "src/catalogue/AppManifestInfo.h"
+
+namespace vireo {
+
+class DownloadStats;
+
+class AppManifestHandler : public engine::Component {
+public:
+    // The file name of the manifest in the root of the content cache.
+    static constexpr const char* kManifestFileName = "manifest.bin";
+    static constexpr float kRetrySeconds = 2.f;
+
+    std::shared_ptr<AppManifestInfo::ApplicationManifest> ManifestData;
+    bool IsDone = false;
+    AppManifestInfo appManifest;
+    engine::Ref<DownloadStats> downloadStats;
+
+    // Starts the manifest routine with no initial wait.
+    void DownloadManifest();
+
+    static void Describe(engine::TypeBuilder<AppManifestHandler>& t);
+
+private:
+    engine::Routine ManifestRoutine(float waitTime);
+};
+
+}  // namespace vireo
