@@ -42,6 +42,7 @@ GameObject* CopyObjects(World& world, const GameObject& from, Transform* parent,
             continue;
         }
         Component* copy = to->AddComponent(type->create());
+        copy->SetEnabled(c->Enabled());
         map[c->Handle()] = copy->Handle();
         jobs.push_back({c.get(), copy, type});
     }

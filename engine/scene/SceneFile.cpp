@@ -102,7 +102,7 @@ private:
         }
         const std::string typeName = spec["type"].get<std::string>();
         at.component = typeName;
-        static const char* keys[] = {"type", "id", "fields", "events"};
+        static const char* keys[] = {"type", "id", "enabled", "fields", "events"};
         CheckKeys(spec, keys, at);
         const TypeInfo* type = TypeRegistry::Find(typeName);
         if (!type) Fail(at, "unknown component type");
@@ -114,6 +114,10 @@ private:
             c = owner.AddComponent(type->create());
         }
         if (spec.contains("id")) Register(StringOr(spec, "id", at, ""), c, at);
+        if (spec.contains("enabled")) {
+            if (!spec["enabled"].is_boolean()) Fail(at, "\"enabled\" must be true or false");
+            c->SetEnabled(spec["enabled"].get<bool>());
+        }
         pending_.push_back({c, type, &spec, at});
     }
 

@@ -5,7 +5,8 @@
 //     {"name": "Canvas", "id": "canvas", "active": true,
 //      "transform": {"position": [0, 0, 0], "euler": [0, 90, 0], "scale": [1, 1, 1]},
 //      "components": [
-//        {"type": "Lamp", "id": "lamp", "fields": {"lit": true, "glow": {"ref": "canvas"},
+//        {"type": "Lamp", "id": "lamp", "enabled": true, "fields": {"lit": true, "glow": {"ref":
+//        "canvas"},
 //                                                  "icon": {"asset": "bulb"}, "palette": [[1, 0, 0,
 //                                                  1]]},
 //         "events": {"onClick": [{"target": "lamp", "method": "SetIntensity", "argument": 2.5}]}}],

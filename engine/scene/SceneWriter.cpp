@@ -32,6 +32,7 @@ public:
             const TypeInfo* type = TypeRegistry::Of(*c);
             if (!type) continue;
             json cj{{"type", type->name}, {"id", ids_.at(c->Handle().index)}};
+            if (!c->Enabled()) cj["enabled"] = false;
             for (const FieldInfo& f : type->fields) {
                 json& section = f.type.kind == FieldKind::Event ? cj["events"] : cj["fields"];
                 section[f.name] = Write(f.get(*c), f.type);

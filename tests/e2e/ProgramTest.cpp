@@ -87,6 +87,20 @@ TEST(Program, TheManifestIsDownloadedAtStartUpAndRetriedUntilTheServerAnswers) {
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "CustomCache" / "manifest.bin"));
 }
 
+TEST(Program, ScriptsDriveTheScreenAndFailWithTheLine) {
+    const std::string data = VIREO_E2E_DATA;
+    vireo::test::TempDir dir;
+    Process pass({VIREO_BINARY, "run", "--fast", "--screen", "1080x1920", "--scene",
+                  data + "/screen.json", "--script", data + "/walk.script", "--data-dir",
+                  dir.Path().string()});
+    EXPECT_EQ(pass.Wait(), 0) << pass.Output();
+    EXPECT_TRUE(Has(pass.Output(), "Catalogue")) << pass.Output();  // the dump
+    Process fail({VIREO_BINARY, "run", "--fast", "--scene", data + "/screen.json", "--script",
+                  data + "/failing.script", "--data-dir", dir.Path().string()});
+    EXPECT_EQ(fail.Wait(), 1) << fail.Output();
+    EXPECT_TRUE(Has(fail.Output(), "failing.script:2")) << fail.Output();
+}
+
 TEST(Program, HelpAndBadOptions) {
     struct Case {
         std::vector<std::string> args;
@@ -101,6 +115,7 @@ TEST(Program, HelpAndBadOptions) {
         {{"run", "--log-level", "loud"}, false, "--log-level"},
         {{"run", "--language", "Klingon"}, false, "--language"},
         {{"run", "--resources", "/no/such/folder"}, false, "--resources"},
+        {{"run", "--screen", "wide"}, false, "--screen"},
         {{"fly"}, false, "subcommand"},
     };
     for (const Case& c : cases) {

@@ -2,13 +2,20 @@
 // small built-in scene for a few seconds.
 #include <CLI/CLI.hpp>
 
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "engine/app/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Screen.h"
 #include "engine/resources/Resources.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/script/ScriptPlayer.h"
 #include "engine/text/SystemLanguage.h"
+#include "engine/ui/Register.h"
+#include "src/catalogue/Register.h"
 #include "src/localisation/LanguageManager.h"
 #include "tools/vireo/DemoScene.h"
 #include "tools/vireo/ManifestRun.h"
@@ -21,7 +28,27 @@ struct AppOptions {
     std::string resources;
     std::string language;
     std::string manifestUrl;
+    std::string screen = "1080x1920";
+    std::string script;
+    std::string scene;
 };
+
+// Loads a scene file into the world; false with a message on error.
+bool LoadSceneFile(engine::World& world, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "vireo: cannot read " << path << "\n";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (engine::LoadScene(world, text.str(), path, nullptr, &error).empty()) {
+        std::cerr << "vireo: " << error << "\n";
+        return false;
+    }
+    return true;
+}
 
 std::vector<std::string> LanguageNames() {
     std::vector<std::string> names;
@@ -54,10 +81,35 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
         ->check(CLI::IsMember(LanguageNames()));
     cmd.add_option("--manifest-url", app.manifestUrl,
                    "Download the manifest from this address at start-up");
+    cmd.add_option("--screen", app.screen,
+                   "Screen size in pixels, WIDTHxHEIGHT (default 1080x1920)");
+    cmd.add_option("--script", app.script,
+                   "Play a script of user actions and checks; its result is the exit code")
+        ->check(CLI::ExistingFile);
+    cmd.add_option("--scene", app.scene, "Load this scene file at start-up")
+        ->check(CLI::ExistingFile);
 }
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     engine::ParseLogLevel(app.logLevel, options.logLevel);
+    engine::RegisterUiComponents();
+    vireo::RegisterCatalogueComponents();
+    int width = 0, height = 0;
+    std::string why;
+    if (!engine::Screen::ParseSize(app.screen, width, height, &why)) {
+        std::cerr << "vireo: --screen: " << why << "\n";
+        return 2;
+    }
+    engine::Screen::SetSize(width, height);
+    std::unique_ptr<engine::ScriptPlayer> player;
+    if (!app.script.empty()) {
+        engine::Script script;
+        if (!engine::LoadScriptFile(app.script, script, &why)) {
+            std::cerr << why << "\n";
+            return 2;
+        }
+        player = std::make_unique<engine::ScriptPlayer>(std::move(script));
+    }
     if (!app.resources.empty()) engine::Resources::SetRoot(app.resources);
     if (engine::SystemLanguage l;
         !app.language.empty() && engine::ParseSystemLanguage(app.language, l)) {
@@ -69,8 +121,14 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         return 1;
     }
     if (demo) vireo::BuildDemoScene(host.GetWorld());
+    if (!app.scene.empty() && !LoadSceneFile(host.GetWorld(), app.scene)) return 1;
     if (!app.manifestUrl.empty()) vireo::StartManifestDownload(host.GetWorld(), app.manifestUrl);
-    const int code = host.Run();
+    if (player) player->Attach(host.GetWorld());
+    int code = host.Run();
+    if (player) {
+        code = player->Finish();
+        player.reset();  // before the host's world goes
+    }
     const auto& s = host.Summary();
     engine::Log::Info("Stopped after {0} frames ({1:.2f} s){2}", s.frames, s.seconds,
                       s.interrupted ? ", interrupted" : "");

@@ -119,7 +119,8 @@ const char* kLampTemplate = R"({"objects": [
         "onValue": [{"target": "main", "method": "SetLabel"}]}}],
    "children": [
      {"name": "Bulb", "id": "bulb", "active": false},
-     {"name": "Spare", "components": [{"type": "Lamp", "id": "spare", "fields": {"partner": {"ref": "main"}}}]}]}]})";
+     {"name": "Spare", "components": [{"type": "Lamp", "id": "spare", "enabled": false,
+                                       "fields": {"partner": {"ref": "main"}}}]}]}]})";
 
 TEST_F(Fixture, TemplateFieldsReferencesAndEventsSurviveTwoInstantiations) {
     std::string error;
@@ -156,6 +157,8 @@ TEST_F(Fixture, TemplateFieldsReferencesAndEventsSurviveTwoInstantiations) {
         EXPECT_FALSE(bulb->ActiveSelf());
         EXPECT_EQ(lamp->partner.Get(), spare);
         EXPECT_EQ(spare->partner.Get(), lamp);
+        EXPECT_FALSE(spare->Enabled());
+        EXPECT_TRUE(lamp->IsActiveAndEnabled());
         EXPECT_EQ(lamp->chain[0].Get(), spare);
         EXPECT_EQ(lamp->chain[2].Get(), lamp);
         // ...and outside references are kept.
