@@ -2,7 +2,9 @@
 // picture files' bytes from disk, measured in the same run; and the bundle's reads without
 // the picture decoding, to show where the time goes.
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "bench/support/Ratios.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -109,22 +111,10 @@ void BM_BundleTextures(benchmark::State& state) {
 }
 BENCHMARK(BM_BundleTextures)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
     const double files = reporter.times["BM_ReadFiles"];
     const double bytes = reporter.times["BM_BundleBytes"];
     const double textures = reporter.times["BM_BundleTextures"];

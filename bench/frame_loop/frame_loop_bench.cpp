@@ -2,6 +2,8 @@
 // number of objects, and the heap allocations of a steady-state frame (expected: none).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Ratios.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -50,21 +52,6 @@ void BM_WorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldFrame);
 
-// Collects each benchmark's time per iteration so that main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            if (auto it = r.counters.find("allocs_per_frame"); it != r.counters.end())
-                allocsPerFrame = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    double allocsPerFrame = -1;
-};
-
 }  // namespace
 
 // Counting replacements of the global allocation functions (malloc and free underneath).
@@ -82,10 +69,7 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
     const double plain = reporter.times["BM_PlainVirtualLoop"];
     const double frame = reporter.times["BM_WorldFrame"];
     if (plain <= 0 || frame <= 0) return 0;  // filtered run
@@ -93,6 +77,6 @@ int main(int argc, char** argv) {
     std::printf(
         "frame loop over %d components: %.2fx a plain virtual loop (goal: at most 2x); "
         "%.2f allocations per steady frame (goal: 0)\n",
-        kObjects, ratio, reporter.allocsPerFrame);
-    return ratio <= 2.0 && reporter.allocsPerFrame == 0 ? 0 : 1;
+        kObjects, ratio, reporter.counters["BM_WorldFrame"]["allocs_per_frame"]);
+    return ratio <= 2.0 && reporter.counters["BM_WorldFrame"]["allocs_per_frame"] == 0 ? 0 : 1;
 }

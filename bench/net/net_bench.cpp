@@ -2,7 +2,9 @@
 // fetching the same files in parallel, measured in the same run: polled as fast as the
 // transfers allow (a tool's loop), and polled once per 60 Hz frame (the application's loop).
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "bench/support/Ratios.h"
 
 #include <chrono>
 #include <cstdio>
@@ -103,22 +105,10 @@ void BM_WebRequestsPolledPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WebRequestsPolledPerFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
     const double curl = reporter.times["BM_CurlCommand/real_time"];
     const double fast = reporter.times["BM_WebRequests/real_time"];
     const double frames = reporter.times["BM_WebRequestsPolledPerFrame/real_time"];

@@ -2,6 +2,8 @@
 // add the component, assign its fields), in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Ratios.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -78,23 +80,11 @@ void BM_Instantiate(benchmark::State& state) {
 }
 BENCHMARK(BM_Instantiate);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::RegisterComponent<Item>("Item");
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
     const double plain = reporter.times["BM_PlainCopy"], inst = reporter.times["BM_Instantiate"];
     if (plain > 0 && inst > 0) {
         std::printf("instantiating a %d-object template: %.2fx building the same objects by hand\n",

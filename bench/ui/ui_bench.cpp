@@ -3,6 +3,8 @@
 // tests the same point; and the heap allocations of such a frame (expected: none).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Ratios.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -139,20 +141,6 @@ void BM_LayoutAndHitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutAndHitTest);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            if (auto it = r.counters.find("allocs_per_frame"); it != r.counters.end())
-                allocsPerFrame = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    double allocsPerFrame = -1;
-};
-
 }  // namespace
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -169,10 +157,7 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
     const double plain = reporter.times["BM_PlainLoop"];
     const double ui = reporter.times["BM_LayoutAndHitTest"];
     if (plain <= 0 || ui <= 0) return 0;  // filtered run
@@ -180,6 +165,7 @@ int main(int argc, char** argv) {
         "layout and hit test of a %d-row scroll view: %.1f us per frame, %.1fx a plain loop over "
         "the "
         "same rectangles (%.1f us); %.2f allocations per frame (goal: 0)\n",
-        kRows, ui / 1000.0, ui / plain, plain / 1000.0, reporter.allocsPerFrame);
-    return reporter.allocsPerFrame == 0 ? 0 : 1;
+        kRows, ui / 1000.0, ui / plain, plain / 1000.0,
+        reporter.counters["BM_LayoutAndHitTest"]["allocs_per_frame"]);
+    return reporter.counters["BM_LayoutAndHitTest"]["allocs_per_frame"] == 0 ? 0 : 1;
 }
