@@ -13,17 +13,6 @@
 namespace engine {
 namespace {
 
-UiParts PartsOf(const GameObject& o, const RectTransform* r) {
-    if (r) return r->Parts();
-    UiParts p;
-    p.canvas = o.GetComponent<Canvas>();
-    p.group = o.GetComponent<CanvasGroup>();
-    p.graphic = o.GetComponent<Graphic>();
-    p.mask = o.GetComponent<RectMask2D>();
-    p.raycaster = o.GetComponent<GraphicRaycaster>();
-    return p;
-}
-
 struct Walk {
     glm::vec2 point{0.f};
     std::vector<UiHit>* all = nullptr;  // every hit in drawing order, or only the last
@@ -38,7 +27,7 @@ struct Walk {
     };
 
     void Visit(const GameObject& o, const RectTransform* r, const UiNode& node, State s) {
-        const UiParts p = PartsOf(o, r);
+        const UiParts p = UiPartsOf(o, r);
         if (p.canvas) {
             if (!p.canvas->Enabled()) return;  // not drawn: nothing under it is touched
             s.raycaster = p.raycaster && p.raycaster->Enabled();

@@ -86,22 +86,35 @@ bool RectTransform::IsOnCanvas() const {
     return ComputeNode(GetGameObject()).onCanvas;
 }
 
+namespace {
+
+UiParts CollectParts(const std::vector<std::unique_ptr<Component>>& list) {
+    UiParts parts;
+    for (const auto& c : list) {
+        Component* p = c.get();
+        if (!parts.canvas) parts.canvas = dynamic_cast<Canvas*>(p);
+        if (!parts.group) parts.group = dynamic_cast<CanvasGroup*>(p);
+        if (!parts.graphic) parts.graphic = dynamic_cast<Graphic*>(p);
+        if (!parts.element) parts.element = dynamic_cast<LayoutElement*>(p);
+        if (!parts.layoutGroup) parts.layoutGroup = dynamic_cast<LayoutGroup*>(p);
+        if (!parts.fitter) parts.fitter = dynamic_cast<ContentSizeFitter*>(p);
+        if (!parts.mask) parts.mask = dynamic_cast<RectMask2D*>(p);
+        if (!parts.raycaster) parts.raycaster = dynamic_cast<GraphicRaycaster*>(p);
+    }
+    return parts;
+}
+
+}  // namespace
+
+UiParts UiPartsOf(const GameObject& o, const RectTransform* rect) {
+    return rect ? rect->Parts() : CollectParts(o.Components());
+}
+
 const UiParts& RectTransform::Parts() const {
     const auto& list = GetGameObject().Components();
     const ObjectHandle last = list.empty() ? ObjectHandle{} : list.back()->Handle();
     if (list.size() == partsCount_ && last == partsLast_) return parts_;
-    parts_ = {};
-    for (const auto& c : list) {
-        Component* p = c.get();
-        if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(p);
-        if (!parts_.group) parts_.group = dynamic_cast<CanvasGroup*>(p);
-        if (!parts_.graphic) parts_.graphic = dynamic_cast<Graphic*>(p);
-        if (!parts_.element) parts_.element = dynamic_cast<LayoutElement*>(p);
-        if (!parts_.layoutGroup) parts_.layoutGroup = dynamic_cast<LayoutGroup*>(p);
-        if (!parts_.fitter) parts_.fitter = dynamic_cast<ContentSizeFitter*>(p);
-        if (!parts_.mask) parts_.mask = dynamic_cast<RectMask2D*>(p);
-        if (!parts_.raycaster) parts_.raycaster = dynamic_cast<GraphicRaycaster*>(p);
-    }
+    parts_ = CollectParts(list);
     partsCount_ = list.size();
     partsLast_ = last;
     return parts_;

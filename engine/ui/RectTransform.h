@@ -95,6 +95,11 @@ struct UiParts {
     GraphicRaycaster* raycaster = nullptr;
 };
 
+class RectTransform;
+// An object's parts: through its rect transform's cache when it has one (`rect`), else
+// looked up now.
+UiParts UiPartsOf(const GameObject& o, const RectTransform* rect);
+
 class RectTransform final : public Component {
 public:
     glm::vec2 anchorMin{0.5f, 0.5f};

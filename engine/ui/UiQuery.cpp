@@ -17,14 +17,7 @@ namespace engine {
 namespace {
 
 UiParts PartsOf(const GameObject& o) {
-    if (const RectTransform* r = RectOf(o)) return r->Parts();
-    UiParts p;
-    p.canvas = o.GetComponent<Canvas>();
-    p.group = o.GetComponent<CanvasGroup>();
-    p.graphic = o.GetComponent<Graphic>();
-    p.mask = o.GetComponent<RectMask2D>();
-    p.raycaster = o.GetComponent<GraphicRaycaster>();
-    return p;
+    return UiPartsOf(o, RectOf(o));
 }
 
 Rect ScreenBounds() {
