@@ -1,5 +1,7 @@
 #include "engine/content/Bundle.h"
 
+#include "engine/media/AudioClip.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -149,6 +151,8 @@ std::shared_ptr<Asset> Bundle::Decode(const AssetInfo& info, std::string* error)
             return std::make_shared<TextAsset>(info.name, std::string(bytes.begin(), bytes.end()));
         case AssetType::Bytes:
             return std::make_shared<BytesAsset>(info.name, std::move(bytes));
+        case AssetType::Audio:  // kept encoded, as the player takes it
+            return std::make_shared<AudioClip>(info.name, 0.f, std::move(bytes));
         case AssetType::Template: {
             World* world = TargetWorld();
             if (!world) {

@@ -16,7 +16,7 @@ constexpr struct {
     std::string_view name;
 } kTypeNames[] = {
     {AssetType::Texture, "texture"}, {AssetType::Text, "text"},         {AssetType::Bytes, "bytes"},
-    {AssetType::Video, "video"},     {AssetType::Template, "template"},
+    {AssetType::Video, "video"},     {AssetType::Template, "template"}, {AssetType::Audio, "audio"},
 };
 
 bool Fail(std::string* error, const std::string& text) {

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class AssetType { Texture = 0, Text = 1, Bytes = 2, Video = 3, Template = 4 };
+enum class AssetType { Texture = 0, Text = 1, Bytes = 2, Video = 3, Template = 4, Audio = 5 };
 
 class Asset {
 public:

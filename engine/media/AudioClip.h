@@ -18,7 +18,7 @@ namespace engine {
 
 class AudioClip final : public Asset {
 public:
-    static constexpr AssetType kType = AssetType::Bytes;
+    static constexpr AssetType kType = AssetType::Audio;
     explicit AudioClip(std::string name, float lengthSeconds = 0.f,
                        std::vector<std::uint8_t> bytes = {})
         : Asset(std::move(name)), length_(lengthSeconds), bytes_(std::move(bytes)) {}

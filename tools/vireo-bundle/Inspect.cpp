@@ -43,7 +43,8 @@ bool CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInfo& a, std:
         }
         case engine::AssetType::Text:
         case engine::AssetType::Bytes:
-        case engine::AssetType::Video: {
+        case engine::AssetType::Video:
+        case engine::AssetType::Audio: {
             std::vector<std::uint8_t> bytes;
             return bundle.ReadAssetBytes(a.name, bytes, error);
         }

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     pack->footer(
         "Every file below DIR becomes an asset; links and names starting with '.' are skipped.\n"
         "Type by extension (any case): .png .jpg .jpeg texture, .json template, .mp4 .webm .mov "
-        "video,\n"
+        "video, .wav .ogg .mp3 audio,\n"
         ".txt text, anything else bytes.\n"
         "Name: the path below DIR without its extension, folders joined with '/'\n"
         "('cover.png' is \"cover\", 'ui/star.png' is \"ui/star\"). Two files with one name are an "

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/media/AudioClip.h"
 #include "tests/engine/content/BundleFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -205,6 +206,26 @@ TEST_F(BundleTest, UnloadKeepsHeldValuesAndUnloadAllRemovesWrittenClips) {
     again->Unload(true);
     EXPECT_FALSE(std::filesystem::exists(clip->Path()));
     EXPECT_EQ(texture->Width(), 3);  // values held elsewhere stay valid
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(BundleAudio, AudioClipsLoadKeptEncoded) {
+    vireo::test::TempDir dir;
+    BundleWriter writer("sounds");
+    writer.Add("chime", AssetType::Audio, "chime.wav", {'R', 'I', 'F', 'F'});
+    std::string error;
+    ASSERT_TRUE(writer.Write(dir.Path() / "s.bundle", &error)) << error;
+    auto bundle = Bundle::LoadFromFile(dir.Path() / "s.bundle", &error);
+    ASSERT_NE(bundle, nullptr) << error;
+    auto clip = bundle->LoadAsset<AudioClip>("chime");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Bytes(), (std::vector<std::uint8_t>{'R', 'I', 'F', 'F'}));
+    EXPECT_EQ(bundle->LoadAsset<Texture>("chime"), nullptr);  // the wrong type is refused
 }
 
 }  // namespace
