@@ -1,0 +1,42 @@
+#include "src/ui/IPhoneXOverlay.h"
+
+namespace vireo {
+
+void IPhoneXOverlay::Describe(engine::TypeBuilder<IPhoneXOverlay>& t) {
+    t.Field("landscapeOverlay", &IPhoneXOverlay::landscapeOverlay)
+        .Field("portraitOvelay", &IPhoneXOverlay::portraitOvelay)
+        .Field("showFrame", &IPhoneXOverlay::showFrame)
+        .Field("showSafeArea", &IPhoneXOverlay::showSafeArea)
+        .Field("showDangerArea", &IPhoneXOverlay::showDangerArea)
+        .Field("frameColor", &IPhoneXOverlay::frameColor)
+        .Field("safeColor", &IPhoneXOverlay::safeColor)
+        .Field("dangerColor", &IPhoneXOverlay::dangerColor);
+}
+
+void IPhoneXOverlayImageComponent::Update() {
+    const IPhoneXOverlay* manager = overlayManager.Get();
+    engine::Image* image = imageDisplay.Get();
+    if (!manager || !image) return;
+    image->color = ColorOf(*manager);
+    image->SetEnabled(ShownBy(*manager));
+}
+
+void IPhoneXOverlayImageComponent::Describe(engine::TypeBuilder<IPhoneXOverlayImageComponent>& t) {
+    t.Field("overlayManager", &IPhoneXOverlayImageComponent::overlayManager)
+        .Field("imageDisplay", &IPhoneXOverlayImageComponent::imageDisplay);
+}
+
+void IPhoneXOverlayCanvasComponent::Update() {
+    const IPhoneXOverlay* manager = overlayManager.Get();
+    engine::Canvas* c = canvas.Get();
+    if (!manager || !c) return;
+    c->SetEnabled(ShownBy(*manager));
+}
+
+void IPhoneXOverlayCanvasComponent::Describe(
+    engine::TypeBuilder<IPhoneXOverlayCanvasComponent>& t) {
+    t.Field("overlayManager", &IPhoneXOverlayCanvasComponent::overlayManager)
+        .Field("canvas", &IPhoneXOverlayCanvasComponent::canvas);
+}
+
+}  // namespace vireo
