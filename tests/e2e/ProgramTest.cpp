@@ -101,6 +101,27 @@ TEST(Program, ScriptsDriveTheScreenAndFailWithTheLine) {
     EXPECT_TRUE(Has(fail.Output(), "failing.script:2")) << fail.Output();
 }
 
+TEST(Program, TheDemoScreensWalkThroughAndAFalseExpectationFailsWithItsLine) {
+    const std::string demo = VIREO_DEMO_CONTENT;
+    vireo::test::TempDir english, italian;
+    Process pass({VIREO_BINARY, "run", "--fast", "--language", "English", "--scene",
+                  demo + "/ui-demo.json", "--script", demo + "/ui-demo.script", "--data-dir",
+                  english.Path().string()});
+    EXPECT_EQ(pass.Wait(), 0) << pass.Output();
+    for (const char* shown : {"page navigator, current Home", "toggle interactable, on",
+                              "value 1 \"Italiano\"", "Panel  not drawn"}) {
+        EXPECT_TRUE(Has(pass.Output(), shown)) << shown << "\n" << pass.Output();
+    }
+    // On an Italian device the English text is not there: the script stops at that line.
+    Process fail({VIREO_BINARY, "run", "--fast", "--language", "Italian", "--scene",
+                  demo + "/ui-demo.json", "--script", demo + "/ui-demo.script", "--data-dir",
+                  italian.Path().string()});
+    EXPECT_EQ(fail.Wait(), 1);
+    EXPECT_TRUE(Has(fail.Output(), "ui-demo.script:3: expect text Loading the catalogue..."))
+        << fail.Output();
+    EXPECT_TRUE(Has(fail.Output(), "Caricamento del catalogo...")) << fail.Output();  // the dump
+}
+
 TEST(Program, HelpAndBadOptions) {
     struct Case {
         std::vector<std::string> args;

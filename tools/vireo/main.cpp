@@ -16,7 +16,11 @@
 #include "engine/text/SystemLanguage.h"
 #include "engine/ui/Register.h"
 #include "src/catalogue/Register.h"
+#include "src/catalogue/TextLookup.h"
 #include "src/localisation/LanguageManager.h"
+#include "src/localisation/LocalisationRegister.h"
+#include "src/ui/PageRegister.h"
+#include "src/ui/WidgetRegister.h"
 #include "tools/vireo/DemoScene.h"
 #include "tools/vireo/ManifestRun.h"
 
@@ -94,6 +98,11 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     engine::ParseLogLevel(app.logLevel, options.logLevel);
     engine::RegisterUiComponents();
     vireo::RegisterCatalogueComponents();
+    vireo::RegisterLocalisationComponents();
+    vireo::RegisterPageComponents();
+    vireo::RegisterWidgetComponents();
+    vireo::TextLookup::Set(
+        [](const std::string& key) { return vireo::LanguageManager::GetText(key); });
     int width = 0, height = 0;
     std::string why;
     if (!engine::Screen::ParseSize(app.screen, width, height, &why)) {
