@@ -1,0 +1,38 @@
+#include "arsdk/session/ArCameraBehaviour.h"
+
+#include "arsdk/session/ArSession.h"
+
+namespace arsdk {
+
+void ArCameraBehaviour::Awake() {
+    Instance = this;
+    ArSession::Begin(GetWorld());
+}
+
+void ArCameraBehaviour::OnEnable() {
+    SetCamera(true);
+}
+
+void ArCameraBehaviour::OnDisable() {
+    SetCamera(false);
+}
+
+void ArCameraBehaviour::OnDestroy() {
+    SetCamera(false);
+}
+
+void ArCameraBehaviour::SetCamera(bool on) {
+    if (on == cameraOn_) return;
+    cameraOn_ = on;
+    if (on) {
+        ArSession::CameraStarted();
+    } else {
+        ArSession::CameraStopped();
+    }
+}
+
+void RegisterSessionComponents() {
+    engine::RegisterComponent<ArCameraBehaviour>("ArCameraBehaviour");
+}
+
+}  // namespace arsdk
