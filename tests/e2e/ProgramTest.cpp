@@ -137,6 +137,10 @@ TEST(Program, HelpAndBadOptions) {
         {{"run", "--language", "Klingon"}, false, "--language"},
         {{"run", "--resources", "/no/such/folder"}, false, "--resources"},
         {{"run", "--screen", "wide"}, false, "--screen"},
+        {{"run", "--location", "91,0"}, false, "latitude 91 is outside -90..90"},
+        {{"run", "--frames", "1", "--location", "off", "--ar-error", "3"},
+         true,
+         "Stopped after 1 frames"},
         {{"fly"}, false, "subcommand"},
     };
     for (const Case& c : cases) {

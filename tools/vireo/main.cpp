@@ -4,19 +4,24 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include "arsdk/session/ArSession.h"
 #include "engine/app/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/device/LocationService.h"
 #include "engine/input/Screen.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/text/SystemLanguage.h"
 #include "engine/ui/Register.h"
+#include "src/ar/ArRegister.h"
 #include "src/catalogue/Register.h"
 #include "src/catalogue/TextLookup.h"
+#include "src/download/DownloadRegister.h"
 #include "src/localisation/LanguageManager.h"
 #include "src/localisation/LocalisationRegister.h"
 #include "src/ui/PageRegister.h"
@@ -35,6 +40,8 @@ struct AppOptions {
     std::string screen = "1080x1920";
     std::string script;
     std::string scene;
+    std::string location;
+    std::optional<int> arError;
 };
 
 // Loads a scene file into the world; false with a message on error.
@@ -92,6 +99,10 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
         ->check(CLI::ExistingFile);
     cmd.add_option("--scene", app.scene, "Load this scene file at start-up")
         ->check(CLI::ExistingFile);
+    cmd.add_option("--location", app.location,
+                   "The device's position for this run: LAT,LON, or off (disabled by the user)");
+    cmd.add_option("--ar-error", app.arError,
+                   "Make the AR layer report this error code when it initialises");
 }
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
@@ -101,6 +112,9 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     vireo::RegisterLocalisationComponents();
     vireo::RegisterPageComponents();
     vireo::RegisterWidgetComponents();
+    vireo::RegisterArComponents();
+    vireo::RegisterDownloadComponents();
+    arsdk::ArSession::SetForcedErrorCode(app.arError);
     vireo::TextLookup::Set(
         [](const std::string& key) { return vireo::LanguageManager::GetText(key); });
     int width = 0, height = 0;
@@ -110,6 +124,14 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         return 2;
     }
     engine::Screen::SetSize(width, height);
+    if (!app.location.empty()) {
+        engine::LocationOption location;
+        if (!engine::LocationService::ParseOption(app.location, &location, &why)) {
+            std::cerr << "vireo: --location: " << why << "\n";
+            return 2;
+        }
+        engine::LocationService::Configure(location);
+    }
     std::unique_ptr<engine::ScriptPlayer> player;
     if (!app.script.empty()) {
         engine::Script script;

@@ -1,0 +1,95 @@
+#pragma once
+// The component base of extra resources: a configured list of resource names of the item's
+// registry, looked up when the store page prepares the content, and the download objects
+// (of kind T) a subclass starts for them. Destroying the component frees its downloads.
+//
+//   class GlowTextures : public vireo::ArExtraDownloadResource<vireo::FileDownload> {
+//   public:
+//       void DownloadResource() override {
+//           for (const auto& r : resourceInfos) if (r.downloadInfo) Track(
+//               ObjectDownloader::Instance->DownloadFile(r.downloadInfo->Url, ..., Owner()));
+//       }
+//   };
+//   // In content: "resourceInfos": ["LampGlow", "LampGlowMask"]   (resource names)
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Describe.h"
+#include "src/catalogue/ArCategoryItem.h"
+#include "src/catalogue/ResourceInfo.h"
+#include "src/download/ArDownloadableResource.h"
+#include "src/download/ObjectDownloader.h"
+
+namespace engine {
+
+// A configured resource reference is stored as its resource name; the record is looked up
+// at run time.
+template <>
+struct FieldTraits<vireo::ResourceInfo> {
+    static ElementType Type() { return {FieldKind::String}; }
+    static Value Get(const vireo::ResourceInfo& r) { return Value(r.resourceName); }
+    static bool Set(vireo::ResourceInfo& dst, const Value& v, std::string* why) {
+        if (const std::string* s = v.As<std::string>()) {
+            dst = vireo::ResourceInfo{*s, nullptr};
+            return true;
+        }
+        if (why) *why = "expected a resource name";
+        return false;
+    }
+};
+
+}  // namespace engine
+
+namespace vireo {
+
+template <class T>
+class ArExtraDownloadResource : public engine::Component, public ArDownloadableResource {
+    static_assert(std::is_base_of_v<ObjectDownload, T>, "T is a kind of download object");
+
+public:
+    std::vector<ResourceInfo> resourceInfos;  // configured names; records filled at run time
+    std::vector<T*> ResourceDownloadObjects;  // started by this component, in start order
+
+    bool DownloadFinished() const override {
+        return std::all_of(ResourceDownloadObjects.begin(), ResourceDownloadObjects.end(),
+                           [](const T* d) { return d->Downloaded(); });
+    }
+    void InitializeDownloadInfo(const ArCategoryItem& catItem) override {
+        for (ResourceInfo& info : resourceInfos) {
+            info.downloadInfo = catItem.resourceHandler.GetResource(info.resourceName);
+        }
+    }
+    std::vector<ObjectDownload*> GetDownloadObjects() const override {
+        return {ResourceDownloadObjects.begin(), ResourceDownloadObjects.end()};
+    }
+    void DownloadResource() override {}
+    void CreateResource() override {}
+    // Releases every download this component started (unloading what they hold when no one
+    // else holds them) and forgets them.
+    virtual void FreeResources() {
+        if (ObjectDownloader* downloader = ObjectDownloader::Instance.Get()) {
+            for (const T* d : ResourceDownloadObjects)
+                downloader->TryDispose(d->Url, Owner(), true);
+        }
+        ResourceDownloadObjects.clear();
+    }
+
+    // The identity this component holds its downloads under.
+    const void* Owner() const { return static_cast<const engine::Component*>(this); }
+
+protected:
+    // Adds a started download (once; a refused request, null, is left out).
+    void Track(T* download) {
+        if (!download) return;
+        if (std::find(ResourceDownloadObjects.begin(), ResourceDownloadObjects.end(), download) ==
+            ResourceDownloadObjects.end()) {
+            ResourceDownloadObjects.push_back(download);
+        }
+    }
+    void OnDestroy() override { FreeResources(); }
+};
+
+}  // namespace vireo

@@ -1,0 +1,249 @@
+// Cover downloads against the loopback content server: fetched while the row is visible,
+// released when it scrolls away, shared between rows of one item, and the error paths.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/content/Bundle.h"
+#include "engine/content/BundleWriter.h"
+#include "engine/content/Texture.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/storage/DataFolder.h"
+#include "src/catalogue/ArCategoryItem.h"
+#include "src/download/CoverDownloadHandler.h"
+#include "src/download/CustomCache.h"
+#include "src/download/ObjectDownloader.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/server/ContentServer.h"
+
+namespace vireo {
+namespace {
+
+// A 1x1 RGBA picture.
+const std::vector<std::uint8_t> kPng = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0x38, 0xc1, 0xc5, 0xf5, 0x1f, 0x00, 0x04, 0x56, 0x01, 0xdc, 0x51, 0xd6,
+    0x8d, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+struct Row : IUIVisibility {
+    bool visible = true;
+    bool IsVisible() const override { return visible; }
+    std::string VisibilityItemName() const override { return "Lamp"; }
+};
+
+struct Covers : ::testing::Test {
+    test::TempDir data;
+    std::unique_ptr<test::ContentServer> server = std::make_unique<test::ContentServer>();
+    std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+    ObjectDownloader* downloader = nullptr;
+    ArCategoryItem item;
+    std::string url;
+
+    Covers() {
+        engine::DataFolder::Set(data.Path());
+        CustomCache::CreateCacheFolder();
+        downloader = world->CreateObject("Downloads")->AddComponent<ObjectDownloader>();
+        item.name = "Lamp";
+        url = server->Url("/lamp_cover.bundle");
+        server->SetContent("/lamp_cover.bundle", CoverBundle());
+        item.resourceHandler.AddResource("Lamp_Copertina", url, "00112233445566778899aabbccddeeff",
+                                         1000);
+    }
+    ~Covers() override {
+        world.reset();  // clients before the server
+        server.reset();
+        engine::DataFolder::Reset();
+    }
+
+    std::string CoverBundle() {
+        test::TempDir dir;
+        engine::BundleWriter writer("lamp_cover");
+        writer.Add("info", engine::AssetType::Text, "info.txt", {'h', 'i'});
+        writer.Add("cover", engine::AssetType::Texture, "cover.png", kPng);
+        std::string error;
+        EXPECT_TRUE(writer.Write(dir.Path() / "cover.bundle", &error)) << error;
+        std::ifstream in(dir.Path() / "cover.bundle", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    bool Registered() const {
+        ObjectDownload* found = nullptr;
+        return downloader->GetDownloaded(url, found);
+    }
+
+    // Runs real-time frames, advancing the handlers, until the condition holds.
+    template <class F>
+    bool RunUntil(std::vector<CoverDownloadHandler*> handlers, F done, double seconds = 5.0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            world->RunFrame(1 / 60.0);
+            for (CoverDownloadHandler* h : handlers) h->ProcessState();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void Frames(std::vector<CoverDownloadHandler*> handlers, int n) {
+        for (int i = 0; i < n; ++i) {
+            world->RunFrame(1 / 60.0);
+            for (CoverDownloadHandler* h : handlers) h->ProcessState();
+        }
+    }
+};
+
+TEST_F(Covers, FetchedWhileVisibleAndReleasedWhenTheRowScrollsAway) {
+    Row row;
+    row.visible = false;
+    CoverDownloadHandler cover(item, &row);
+    Frames({&cover}, 5);
+    EXPECT_EQ(cover.currentState, &cover.hiddenState);
+    EXPECT_EQ(server->TotalRequestCount(), 0);
+
+    row.visible = true;
+    ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.IsShowingCover(); }));
+    EXPECT_EQ(cover.CoverTexture->Width(), 1);
+    EXPECT_EQ(cover.CoverTexture->Pixels()[0], 200);
+    EXPECT_EQ(server->RequestCount("/lamp_cover.bundle"), 1);
+    ASSERT_NE(cover.dlObj, nullptr);
+    std::shared_ptr<engine::Bundle> bundle = cover.dlObj->Bundle();
+
+    row.visible = false;
+    cover.ProcessState();
+    EXPECT_EQ(cover.currentState, &cover.hiddenState);
+    EXPECT_TRUE(cover.idleState.wasVisible);
+    EXPECT_EQ(cover.CoverTexture, nullptr);
+    EXPECT_FALSE(cover.IsShowingCover());
+    EXPECT_FALSE(Registered());
+    EXPECT_TRUE(bundle->IsUnloaded());
+
+    // Back into view: served from the content cache, no new transfer.
+    row.visible = true;
+    ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.IsShowingCover(); }));
+    EXPECT_EQ(server->RequestCount("/lamp_cover.bundle"), 1);
+}
+
+TEST_F(Covers, WithoutAVisibilityElementTheCoverLoadsAtOnceAndIsKept) {
+    auto cover = std::make_unique<CoverDownloadHandler>(item, nullptr);
+    cover->ProcessState();
+    EXPECT_EQ(cover->currentState, &cover->downloadingState);  // asked in the first step
+    ASSERT_TRUE(RunUntil({cover.get()}, [&] { return cover->IsShowingCover(); }));
+    Frames({cover.get()}, 30);
+    EXPECT_TRUE(cover->IsShowingCover());
+    EXPECT_TRUE(Registered());
+    cover.reset();  // destroying the handler releases its hold
+    EXPECT_FALSE(Registered());
+
+    // Released while the transfer runs: the machine starts over on its next step.
+    server->SetRule("/lamp_cover.bundle", {.delaySeconds = 0.2});
+    CoverDownloadHandler early(item, nullptr);
+    early.ProcessState();
+    ASSERT_EQ(early.currentState, &early.downloadingState);
+    early.Dispose();
+    EXPECT_EQ(early.currentState, &early.hiddenState);
+    EXPECT_EQ(early.dlObj, nullptr);
+    EXPECT_FALSE(Registered());
+    ASSERT_TRUE(RunUntil({&early}, [&] { return early.IsShowingCover(); }));
+}
+
+TEST_F(Covers, RowsOfOneItemShareTheDownloadAndTheTexture) {
+    Row rowA, rowB;
+    CoverDownloadHandler a(item, &rowA), b(item, &rowB);
+    ASSERT_TRUE(RunUntil({&a, &b}, [&] { return a.IsShowingCover() && b.IsShowingCover(); }));
+    EXPECT_EQ(server->RequestCount("/lamp_cover.bundle"), 1);
+    EXPECT_EQ(a.dlObj, b.dlObj);
+    EXPECT_EQ(a.CoverTexture, b.CoverTexture);
+
+    rowA.visible = false;
+    Frames({&a, &b}, 2);
+    EXPECT_EQ(a.currentState, &a.hiddenState);
+    EXPECT_TRUE(b.IsShowingCover());
+    ASSERT_TRUE(Registered());
+    EXPECT_FALSE(b.dlObj->Bundle()->IsUnloaded());
+
+    b.Dispose();
+    EXPECT_FALSE(Registered());
+    EXPECT_EQ(b.currentState, &b.hiddenState);
+}
+
+TEST_F(Covers, AnUnrecoverableErrorLeavesTheRowEmptyUntilItComesBack) {
+    engine::LogCapture log;
+    server->SetRule("/lamp_cover.bundle", {.status = 404});
+    Row row;
+    CoverDownloadHandler cover(item, &row);
+    ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.currentState == &cover.idleState; }));
+    EXPECT_EQ(cover.CoverTexture, nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "unrecoverable error found: HTTP/1.1 404 Not Found - - for ar "
+                             "cover: Lamp"));
+    EXPECT_FALSE(Registered());
+    Frames({&cover}, 10);
+    EXPECT_EQ(cover.currentState, &cover.idleState);
+    EXPECT_EQ(server->RequestCount("/lamp_cover.bundle"), 1);
+
+    server->ClearRules();
+    row.visible = false;
+    cover.ProcessState();
+    row.visible = true;
+    ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.IsShowingCover(); }));
+    EXPECT_EQ(server->RequestCount("/lamp_cover.bundle"), 2);
+}
+
+TEST_F(Covers, NameResolutionFailuresRetryWhileVisibleAndStopWhenHidden) {
+    engine::LogCapture log;
+    ArCategoryItem offline;
+    offline.name = "Lamp";
+    offline.resourceHandler.AddResource("Lamp_Copertina", "http://content.invalid/cover.bundle",
+                                        "00112233445566778899aabbccddeeff", 1000);
+    Row row;
+    CoverDownloadHandler cover(offline, &row);
+    const std::string warning =
+        "recoverable error found: Cannot resolve destination host - - retry download for "
+        "cover : Lamp";
+    ASSERT_TRUE(RunUntil(
+        {&cover}, [&] { return log.Count(warning) >= 2; }, 15.0));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, warning));
+    EXPECT_EQ(cover.currentState, &cover.downloadingState);
+
+    row.visible = false;
+    ASSERT_TRUE(RunUntil(
+        {&cover}, [&] { return cover.currentState == &cover.hiddenState; }, 15.0));
+    const int logged = log.Count(warning);
+    Frames({&cover}, 60 * 12);
+    EXPECT_EQ(log.Count(warning), logged);
+    EXPECT_EQ(cover.currentState, &cover.hiddenState);
+}
+
+TEST_F(Covers, MissingOrBrokenCoversNeverShow) {
+    engine::LogCapture log;
+    ArCategoryItem bare;
+    bare.name = "Bare";
+    Row row;
+    CoverDownloadHandler none(bare, &row);
+    EXPECT_EQ(log.Count("Resource - Bare_Copertina - could not be found in CategoryItem "
+                        "resources database"),
+              1);
+    Frames({&none}, 5);
+    EXPECT_EQ(none.currentState, &none.hiddenState);
+    none.Dispose();  // nothing to release
+
+    // An answer that is no bundle at all: logged, and the cover stays empty for good.
+    server->SetContent("/lamp_cover.bundle", "<html>gateway error</html>");
+    CoverDownloadHandler broken(item, &row);
+    ASSERT_TRUE(RunUntil({&broken}, [&] { return broken.currentState == &broken.errorState; }));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "cover bundle could not be loaded"));
+    Frames({&broken}, 5);
+    EXPECT_EQ(broken.currentState, &broken.errorState);
+    EXPECT_EQ(broken.CoverTexture, nullptr);
+    broken.Dispose();
+    EXPECT_EQ(broken.currentState, &broken.errorState);
+    EXPECT_FALSE(Registered());
+}
+
+}  // namespace
+}  // namespace vireo
