@@ -2,6 +2,7 @@
 // number of objects, and the heap allocations of a steady-state frame (expected: none).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/CountAllocations.h"
 #include "bench/support/Ratios.h"
 
 #include <atomic>
@@ -23,8 +24,6 @@ public:
 
 namespace {
 
-std::atomic<long> allocations{0};
-
 constexpr int kObjects = 10000;
 
 // The baseline: the same component objects, their Update called through a plain loop.
@@ -44,29 +43,15 @@ void BM_WorldFrame(benchmark::State& state) {
     engine::World world;
     for (int i = 0; i < kObjects; ++i) world.CreateObject("o")->AddComponent<Counter>();
     world.RunFrames(2, 1 / 60.0);  // start callbacks and the first-frame work are done
-    const long before = allocations.load();
+    const long before = vireo::bench::Allocations();
     for (auto _ : state) world.RunFrame(1 / 60.0);
-    const long allocated = allocations.load() - before;
+    const long allocated = vireo::bench::Allocations() - before;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocated) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WorldFrame);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);

@@ -3,6 +3,7 @@
 // tests the same point; and the heap allocations of such a frame (expected: none).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/CountAllocations.h"
 #include "bench/support/Ratios.h"
 
 #include <atomic>
@@ -25,8 +26,6 @@
 #include "engine/ui/Text.h"
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 constexpr int kRows = 10000;
 constexpr float kRowHeight = 100.f;
@@ -131,30 +130,17 @@ void BM_LayoutAndHitTest(benchmark::State& state) {
     const engine::UiHit check = engine::RaycastUi(world, kPoint);
     if (!check.object || check.object->Name() != "Row")
         state.SkipWithError("no row under the point");
-    const long before = allocations.load();
+    const long before = vireo::bench::Allocations();
     for (auto _ : state) {
         engine::LayoutTree(*canvas);
         benchmark::DoNotOptimize(engine::RaycastUi(world, kPoint).object);
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(vireo::bench::Allocations() - before) /
+                                         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LayoutAndHitTest);
 
 }  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
