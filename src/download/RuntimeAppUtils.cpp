@@ -57,16 +57,6 @@ std::string RuntimeAppUtils::GetMd5HashOfFile(const std::string& path) {
     return *hex;
 }
 
-RuntimeAppUtils::ThreadedHash::ThreadedHash(std::string filePath)
-    : hashThread([this, path = std::move(filePath)] {
-          hashtring_ = GetMd5HashOfFile(path);
-          done_.store(true, std::memory_order_release);
-      }) {}
-
-RuntimeAppUtils::ThreadedHash::~ThreadedHash() {
-    if (hashThread.joinable()) hashThread.join();
-}
-
 RuntimeAppUtils::DownloadSpeed::DownloadSpeed(float interval, const engine::Time& time)
     : smoothingInterval(interval), time_(time) {
     ring_.resize(64);

@@ -8,12 +8,12 @@
 //   RuntimeAppUtils::DownloadSpeed speed(2.f, world.GetTime());
 //   double bytesPerSecond = speed.GetCurrentSpeed(received);
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "engine/core/BackgroundTask.h"
 
 namespace engine {
 class Time;
@@ -52,21 +52,17 @@ public:
     static std::string GetMd5HashOfFile(const std::string& path);
 
     // The MD5 of a file, computed on its own thread. Hashtring() is set before Done() turns
-    // true (release/acquire), so a caller that saw Done() reads the finished digest.
+    // true, so a caller that saw Done() reads the finished digest.
     class ThreadedHash {
     public:
-        explicit ThreadedHash(std::string filePath);
-        ~ThreadedHash();  // waits for the worker
-        ThreadedHash(const ThreadedHash&) = delete;
-        ThreadedHash& operator=(const ThreadedHash&) = delete;
-        bool Done() const { return done_.load(std::memory_order_acquire); }
+        explicit ThreadedHash(std::string filePath)
+            : hashThread([path = std::move(filePath)] { return GetMd5HashOfFile(path); }) {}
+        bool Done() const { return hashThread.Done(); }
         // Valid once Done() is true.
-        const std::string& Hashtring() const { return hashtring_; }
+        const std::string& Hashtring() const { return hashThread.Result(); }
 
     private:
-        std::string hashtring_;
-        std::atomic<bool> done_{false};
-        std::thread hashThread;
+        engine::BackgroundTask<std::string> hashThread;
     };
 
     // Bytes per second over a sliding window of real time. Samples live in a ring buffer

@@ -1,4 +1,4 @@
-// The worker-thread digest: Done is published after the digest (run under ThreadSanitizer).
+// The worker-thread digest: Done is published after the digest.
 #include <gtest/gtest.h>
 
 #include <fstream>
