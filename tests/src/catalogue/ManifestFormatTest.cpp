@@ -15,26 +15,11 @@
 namespace vireo {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Manifest = AppManifestInfo::ApplicationManifest;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Int32(std::int32_t v) {
-    Bytes b(4);
-    std::memcpy(b.data(), &v, 4);
-    return b;
-}
-
-Bytes Double(double v) {
-    Bytes b(8);
-    std::memcpy(b.data(), &v, 8);
-    return b;
-}
+using test::Bytes;
+using test::Concat;
+using test::Double;
+using test::Int32;
 
 Bytes Zeros(std::size_t n) {
     return Bytes(n, 0);

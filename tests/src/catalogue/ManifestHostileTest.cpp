@@ -12,21 +12,11 @@
 namespace vireo {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Manifest = AppManifestInfo::ApplicationManifest;
+using test::Bytes;
+using test::Concat;
+using test::Int32;
 constexpr std::size_t kSmallAllocation = 64 * 1024;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Int32(std::int32_t v) {
-    Bytes b(4);
-    std::memcpy(b.data(), &v, 4);
-    return b;
-}
 
 // One category "C" with one item whose record is `record` (everything after the item's
 // first five strings).

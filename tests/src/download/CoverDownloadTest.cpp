@@ -2,9 +2,7 @@
 // released when it scrolls away, shared between rows of one item, and the error paths.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleWriter.h"
@@ -17,6 +15,7 @@
 #include "src/download/CoverDownloadHandler.h"
 #include "src/download/CustomCache.h"
 #include "src/download/ObjectDownloader.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
@@ -80,14 +79,9 @@ struct Covers : ::testing::Test {
     // Runs real-time frames, advancing the handlers, until the condition holds.
     template <class F>
     bool RunUntil(std::vector<CoverDownloadHandler*> handlers, F done, double seconds = 5.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world->RunFrame(1 / 60.0);
+        return test::RunUntil(*world, done, seconds, [&] {
             for (CoverDownloadHandler* h : handlers) h->ProcessState();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        });
     }
     void Frames(std::vector<CoverDownloadHandler*> handlers, int n) {
         for (int i = 0; i < n; ++i) {

@@ -3,9 +3,7 @@
 // content is destroyed, and checked before AR starts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +15,7 @@
 #include "src/download/DownloadRegister.h"
 #include "src/download/ObjectDownloader.h"
 #include "src/download/TargetDatabaseResourse.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
@@ -61,13 +60,7 @@ struct ExtraResources : ::testing::Test {
     }
     template <class F>
     bool RunUntil(F done, double seconds = 5.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world->RunFrame(1 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test::RunUntil(*world, done, seconds);
     }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -3,10 +3,8 @@
 // routine.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "engine/content/BundleWriter.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +15,7 @@
 #include "src/download/AppManifestHandler.h"
 #include "src/download/CustomCache.h"
 #include "src/download/ObjectDownloader.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
@@ -43,16 +42,9 @@ struct Downloads : ::testing::Test {
         engine::DataFolder::Reset();
     }
 
-    // Runs real-time frames until the condition holds (or a few seconds pass).
     template <class F>
     bool RunUntil(F done, double seconds = 5.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world->RunFrame(1 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test::RunUntil(*world, done, seconds);
     }
 };
 
