@@ -167,12 +167,6 @@ std::size_t RoutineScheduler::RunningCount() const {
                       [](const Entry& e) { return !e.dead && !e.stopRequested; }));
 }
 
-std::size_t RoutineScheduler::RunningCount(const Component* owner) const {
-    return static_cast<std::size_t>(std::count_if(
-        entries_.begin(), entries_.end(),
-        [owner](const Entry& e) { return !e.dead && !e.stopRequested && e.owner == owner; }));
-}
-
 void RoutineScheduler::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;

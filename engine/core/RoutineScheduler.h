@@ -26,7 +26,6 @@ public:
     void StopEverything();
     bool IsRunning(RoutineHandle handle) const;
     std::size_t RunningCount() const;
-    std::size_t RunningCount(const Component* owner) const;
 
     // Frame steps: resume the routines whose wait is over / that wait for the frame's end.
     void ResumeDue();

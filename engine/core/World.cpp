@@ -200,7 +200,6 @@ void Component::SetEnabled(bool enabled) {
 // ---- the frame ------------------------------------------------------------------------
 
 void World::RunFrame(double realDelta) {
-    inFrame_ = true;
     time_.Advance(realDelta);                 // 1
     RunHooks(FrameStep::CollectInput);        // 1
     RunHooks(FrameStep::DeliverCompletions);  // 2
@@ -211,7 +210,6 @@ void World::RunFrame(double realDelta) {
     RunHooks(FrameStep::Render);              // 5
     routines_.ResumeEndOfFrame();             // 6
     FlushDestroys();                          // 6
-    inFrame_ = false;
     if (quitRequested_ && !quitDone_) Quit();
 }
 

@@ -121,7 +121,6 @@ private:
     bool updateListHasHoles_ = false;
     bool quitRequested_ = false;
     bool quitDone_ = false;
-    bool inFrame_ = false;
 };
 
 }  // namespace engine
