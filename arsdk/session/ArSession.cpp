@@ -11,6 +11,7 @@ struct SessionData {
     int errorCode = 0;
     int activeCameras = 0;
     std::optional<int> forcedError;
+    bool anchorsSupported = true;
     engine::World* world = nullptr;  // where the notification is pending
     engine::World::HookId hook = 0;
     std::uint64_t generation = 0;  // counts Begin calls: a stale delivery never fires
@@ -72,6 +73,14 @@ int ArSession::ErrorCode() {
     return Data().errorCode;
 }
 
+bool ArSession::AnchorsSupported() {
+    return Data().anchorsSupported;
+}
+
+void ArSession::SetAnchorsSupported(bool supported) {
+    Data().anchorsSupported = supported;
+}
+
 bool ArSession::IsRunning() {
     const SessionData& d = Data();
     return d.state == SessionState::Initialised && d.activeCameras > 0;
@@ -106,6 +115,7 @@ void ArSession::Reset() {
     d.errorCode = 0;
     d.activeCameras = 0;
     d.forcedError.reset();
+    d.anchorsSupported = true;
 }
 
 }  // namespace arsdk

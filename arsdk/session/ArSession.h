@@ -57,7 +57,13 @@ public:
     static void SetForcedErrorCode(std::optional<int> code);
     static std::optional<int> ForcedErrorCode();
 
-    // Not started, no cameras, no forced error, no subscribers, pending delivery dropped.
+    // Whether this device supports ground-plane and mid-air anchors (trackerless content).
+    // Supported unless a run says otherwise.
+    static bool AnchorsSupported();
+    static void SetAnchorsSupported(bool supported);
+
+    // Not started, no cameras, no forced error, anchors supported, no subscribers, pending
+    // delivery dropped.
     static void Reset();
 };
 

@@ -55,6 +55,7 @@ const std::string& ArCategoryItem::CategoryCoverId() {
 }
 
 std::string ArCategoryItem::LocalizedCategoryItemName() const {
+    if (categoryItemName.empty()) return {};  // no key to look up
     std::string text = TextLookup::GetText(categoryItemName);
     return text.empty() ? categoryItemName : text;
 }

@@ -6,8 +6,30 @@
 
 namespace vireo {
 
+namespace {
+
+std::string& UrlOverride() {
+    static std::string url;
+    return url;
+}
+
+}  // namespace
+
+void AppManifestHandler::SetManifestUrlOverride(std::string url) {
+    UrlOverride() = std::move(url);
+}
+
+std::string AppManifestHandler::ManifestUrl() const {
+    return UrlOverride().empty() ? appManifest.manifestUrl : UrlOverride();
+}
+
+void AppManifestHandler::Awake() {
+    if (!manifestUrl.empty()) appManifest.manifestUrl = manifestUrl;
+}
+
 void AppManifestHandler::Describe(engine::TypeBuilder<AppManifestHandler>& t) {
     t.Field("downloadStats", &AppManifestHandler::downloadStats)
+        .Field("manifestUrl", &AppManifestHandler::manifestUrl)
         .Method("DownloadManifest", &AppManifestHandler::DownloadManifest);
 }
 
@@ -19,7 +41,7 @@ void AppManifestHandler::DownloadManifest() {
 engine::Routine AppManifestHandler::ManifestRoutine(float waitTime) {
     if (waitTime > 0) co_await engine::WaitSeconds(waitTime);
     if (downloadStats) downloadStats->Reset(1.f);
-    const std::string url = appManifest.manifestUrl;
+    const std::string url = ManifestUrl();
     ObjectDownloader* downloader = ObjectDownloader::Instance.Get();
     FileDownload* download =
         downloader ? downloader->DownloadFile(url, "", "", kManifestFileName, -1, this, false)

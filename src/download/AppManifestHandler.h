@@ -6,6 +6,7 @@
 //   handler->DownloadManifest();
 //   ... each frame: if (handler->IsDone) Read(handler->ManifestData->ReadFromBinary());
 #include <memory>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Describe.h"
@@ -25,11 +26,23 @@ public:
     bool IsDone = false;
     AppManifestInfo appManifest;
     engine::Ref<DownloadStats> downloadStats;
+    // The deployment's manifest address as configured in the scene; copied into appManifest
+    // when the component is created (when not empty).
+    std::string manifestUrl;
 
     // Starts the manifest routine with no initial wait.
     void DownloadManifest();
 
+    // The address every handler of this run uses instead of its own (empty: none). Set from
+    // the command line.
+    static void SetManifestUrlOverride(std::string url);
+    // The address the next download uses.
+    std::string ManifestUrl() const;
+
     static void Describe(engine::TypeBuilder<AppManifestHandler>& t);
+
+protected:
+    void Awake() override;
 
 private:
     engine::Routine ManifestRoutine(float waitTime);

@@ -1,0 +1,55 @@
+#include "engine/scenemanager/ResourceAssets.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/content/TextureDecoder.h"
+#include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxTextureSize = 4096;
+
+std::shared_ptr<Asset> LoadTexture(const std::string& name, std::string* error) {
+    auto file = Resources::Find("Textures/" + name, error);
+    if (!file) return nullptr;
+    std::ifstream in(*file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        *error = "cannot read " + file->string();
+        return nullptr;
+    }
+    return DecodeTexture(name, bytes, kMaxTextureSize, error);
+}
+
+}  // namespace
+
+std::shared_ptr<Asset> ResourceAssets::FindAsset(const std::string& name, AssetType type) {
+    auto& slot = loaded_[{name, type}];
+    if (auto held = slot.lock()) return held;
+    std::string error = "no resource of that kind";
+    std::shared_ptr<Asset> asset;
+    if (type == AssetType::Template) {
+        if (!loading_.insert(name).second) {
+            error = "the template refers to itself";
+        } else if (auto text = Resources::LoadText("Templates/" + name, &error)) {
+            asset = LoadTemplate(world_, name, text->text, this, &error);
+        }
+        loading_.erase(name);
+    } else if (type == AssetType::Texture) {
+        asset = LoadTexture(name, &error);
+    }
+    if (!asset) {
+        Log::Error("Built-in asset {0} cannot be loaded: {1}", name, error);
+        return nullptr;
+    }
+    slot = asset;
+    return asset;
+}
+
+}  // namespace engine

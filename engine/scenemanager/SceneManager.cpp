@@ -1,0 +1,65 @@
+#include "engine/scenemanager/SceneManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scenemanager/ResourceAssets.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string>& Scenes() {
+    static std::vector<std::string> scenes;
+    return scenes;
+}
+
+}  // namespace
+
+void SceneManager::SetBuildScenes(std::vector<std::string> resourceNames) {
+    Scenes() = std::move(resourceNames);
+}
+
+const std::vector<std::string>& SceneManager::BuildScenes() {
+    return Scenes();
+}
+
+bool SceneManager::LoadScene(World& world, int index, std::string* error) {
+    const auto& scenes = Scenes();
+    if (index < 0 || index >= static_cast<int>(scenes.size())) {
+        *error = "there is no scene " + std::to_string(index);
+        return false;
+    }
+    auto text = Resources::LoadText(scenes[index], error);
+    if (!text) return false;
+    // Built first, so a bad file leaves the current scene as it was.
+    ResourceAssets assets(world);
+    std::vector<GameObject*> old;
+    for (const auto& root : world.RootObjects()) {
+        if (!world.IsHolder(*root)) old.push_back(root.get());
+    }
+    if (engine::LoadScene(world, text->text, scenes[index], &assets, error).empty()) return false;
+    for (GameObject* o : old) world.Destroy(o);
+    return true;
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(World& world, int index) {
+    auto op = std::make_shared<SceneLoadOperation>();
+    const std::int64_t requested = world.GetTime().FrameCount();
+    auto hook = std::make_shared<World::HookId>(0);
+    *hook = world.AddFrameHook(FrameStep::DeliverCompletions, [&world, op, index, requested, hook] {
+        if (world.GetTime().FrameCount() <= requested || !op->allowSceneActivation) return;
+        world.RemoveFrameHook(*hook);
+        std::string error;
+        if (!LoadScene(world, index, &error)) {
+            op->failed = true;
+            op->error = error;
+            Log::Error("Scene {0} cannot be loaded: {1}", index, error);
+        }
+        op->isDone = true;
+    });
+    return op;
+}
+
+}  // namespace engine
