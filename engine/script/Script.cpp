@@ -124,6 +124,25 @@ public:
             c.text = Rest(2);
             return Name(c.name, why);
         }
+        if (verb == "clear") {
+            c.action = ScriptAction::Clear;
+            if (t_.size() != 2) return Fail("expected clear NAME", why);
+            c.name = t_[1].text;
+            return Name(c.name, why);
+        }
+        if (verb == "location") {
+            c.action = ScriptAction::Location;
+            if (t_.size() == 2 && t_[1].text == "off") {
+                c.off = true;
+                return true;
+            }
+            if (t_.size() != 3) return Fail("expected location LAT LON or location off", why);
+            if (!Numbers(1, {&c.from.x, &c.from.y}, "location LAT LON: both must be numbers", why))
+                return false;
+            if (std::fabs(c.from.x) > 90.f || std::fabs(c.from.y) > 180.f)
+                return Fail("location: latitude -90..90, longitude -180..180", why);
+            return true;
+        }
         if (verb == "key") {
             c.action = ScriptAction::KeyBack;
             if (t_.size() != 2 || t_[1].text != "back") return Fail("expected key back", why);
@@ -142,14 +161,15 @@ public:
             return true;
         }
         if (verb == "until") {
-            c.action = ScriptAction::UntilVisible;
-            if ((t_.size() != 3 && t_.size() != 4) || t_[1].text != "visible")
-                return Fail("expected until visible NAME [TIMEOUT]", why);
+            if ((t_.size() != 3 && t_.size() != 4) ||
+                (t_[1].text != "visible" && t_[1].text != "hidden"))
+                return Fail("expected until visible|hidden NAME [TIMEOUT]", why);
+            c.action =
+                t_[1].text == "visible" ? ScriptAction::UntilVisible : ScriptAction::UntilHidden;
             c.name = t_[2].text;
             c.seconds = kDefaultUntilTimeout;
             if (t_.size() == 4 &&
-                !(Numbers(3, {&c.seconds}, "until visible NAME TIMEOUT: TIMEOUT must be a number",
-                          why) &&
+                !(Numbers(3, {&c.seconds}, "until NAME TIMEOUT: TIMEOUT must be a number", why) &&
                   Duration(c.seconds, why)))
                 return false;
             return Name(c.name, why);

@@ -7,10 +7,13 @@
 //   drag X1 Y1 X2 Y2 SECONDS      one finger from the first point to the second
 //   pinch X Y FACTOR SECONDS      two fingers around the point, their distance times FACTOR
 //   type TEXT | type NAME TEXT    into the focused text input, or the named one
+//   clear NAME                    empties the named text input (as the user deleting it)
+//   location LAT LON | location off   the device's position moves, or the user disables it
 //   key back                      the device's back key
 //   wait SECONDS                  real time on the run's clock
 //   frames N                      let N frames pass
 //   until visible NAME [TIMEOUT]  wait until it is visible (at most TIMEOUT seconds, 10)
+//   until hidden NAME [TIMEOUT]   wait until it is not visible
 //   expect visible NAME | expect hidden NAME
 //   expect text TEXT              some visible text contains it
 //   expect log TEXT               some log line of the run contains it
@@ -33,10 +36,13 @@ enum class ScriptAction {
     Drag,
     Pinch,
     Type,
+    Clear,
+    Location,
     KeyBack,
     Wait,
     Frames,
     UntilVisible,
+    UntilHidden,
     ExpectVisible,
     ExpectHidden,
     ExpectText,
@@ -51,7 +57,8 @@ struct ScriptCommand {
     std::string source;   // the line as written, trimmed, without its comment
     std::string name;     // object name or path (tap, type, until, expect visible/hidden)
     std::string text;     // type, expect text, expect log
-    glm::vec2 from{0.f};  // tap point, drag start, pinch centre
+    glm::vec2 from{0.f};  // tap point, drag start, pinch centre; location: latitude, longitude
+    bool off = false;     // location off
     glm::vec2 to{0.f};    // drag end
     float seconds = 0.f;  // drag, pinch, wait; until: the timeout
     float factor = 1.f;   // pinch

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/LinkHandler.h"
+#include "engine/device/LocationService.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -246,7 +247,8 @@ ScriptPlayer::Step ScriptPlayer::Run(const ScriptCommand& c, InputFeed& feed) {
             if (framesLeft_ == 0) return Step::Next;
             --framesLeft_;
             return Step::Running;
-        case ScriptAction::UntilVisible: {
+        case ScriptAction::UntilVisible:
+        case ScriptAction::UntilHidden: {
             if (phase_ == 0) {
                 startTime_ = now;
                 phase_ = 1;
@@ -254,13 +256,34 @@ ScriptPlayer::Step ScriptPlayer::Run(const ScriptCommand& c, InputFeed& feed) {
             GameObject* target = FindUiObject(world, c.name);
             UiVisibility v;
             if (target) v = InspectUi(*target);
-            if (v.visible) return Step::Next;
-            if (now + kTimeSlack >= startTime_ + c.seconds)
+            const bool wantVisible = c.action == ScriptAction::UntilVisible;
+            if (v.visible == wantVisible) return Step::Next;
+            if (now + kTimeSlack >= startTime_ + c.seconds) {
+                if (!wantVisible)
+                    return Fail(
+                        c, fmt::format("'{}' is still visible after {:g} s", c.name, c.seconds));
                 return Fail(c, fmt::format("'{}' did not become visible within {:g} s: {}", c.name,
                                            c.seconds,
                                            target ? v.reason : "there is no object of that name"));
+            }
             return Step::Running;
         }
+        case ScriptAction::Clear: {
+            GameObject* target = FindUiObject(world, c.name);
+            if (!target) return Fail(c, "no object named '" + c.name + "'");
+            auto* field = target->GetComponent<InputField>();
+            if (!field) return Fail(c, "'" + c.name + "' has no text input");
+            field->SetText("");
+            return Step::NextFrame;
+        }
+        case ScriptAction::Location:
+            if (c.off) {
+                LocationService::SetUserEnabled(false);
+            } else {
+                LocationService::SetUserEnabled(true);
+                LocationService::SetPosition(c.from.x, c.from.y);
+            }
+            return Step::Next;
         case ScriptAction::ExpectVisible:
         case ScriptAction::ExpectHidden: {
             GameObject* target = FindUiObject(world, c.name);

@@ -8,10 +8,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/device/LinkHandler.h"
+#include "engine/device/LocationService.h"
 #include "engine/input/Screen.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Register.h"
 #include "engine/ui/Text.h"
 #include "tests/support/TempDir.h"
@@ -81,6 +83,25 @@ quit
     EXPECT_EQ(c[18].line, 21);
 }
 
+TEST(ScriptParse, ClearUntilHiddenAndLocation) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(
+        ParseScript("clear Search\nuntil hidden Panel 3\nlocation 45.7 9.67\nlocation off\n",
+                    "more.script", s, &error))
+        << error;
+    ASSERT_EQ(s.commands.size(), 4u);
+    const auto& c = s.commands;
+    EXPECT_EQ(c[0].action, ScriptAction::Clear);
+    EXPECT_EQ(c[0].name, "Search");
+    EXPECT_EQ(c[1].action, ScriptAction::UntilHidden);
+    EXPECT_FLOAT_EQ(c[1].seconds, 3.f);
+    EXPECT_EQ(c[2].action, ScriptAction::Location);
+    EXPECT_EQ(c[2].from, glm::vec2(45.7f, 9.67f));
+    EXPECT_FALSE(c[2].off);
+    EXPECT_TRUE(c[3].off);
+}
+
 TEST(ScriptParse, ErrorsNameEveryBadLine) {
     struct Case {
         const char* line;
@@ -102,8 +123,12 @@ TEST(ScriptParse, ErrorsNameEveryBadLine) {
         {"wait inf", "wait SECONDS: SECONDS must be a number"},
         {"frames 1.5", "expected frames N"},
         {"frames -2", "expected frames N"},
-        {"until Panel", "expected until visible NAME [TIMEOUT]"},
-        {"until visible Panel later", "until visible NAME TIMEOUT: TIMEOUT must be a number"},
+        {"until Panel", "expected until visible|hidden NAME [TIMEOUT]"},
+        {"until visible Panel later", "until NAME TIMEOUT: TIMEOUT must be a number"},
+        {"clear", "expected clear NAME"},
+        {"location 45", "expected location LAT LON or location off"},
+        {"location 95 9", "location: latitude -90..90, longitude -180..180"},
+        {"location north 9", "location LAT LON: both must be numbers"},
         {"expect shown Panel", "expect what? (visible, hidden, text or log; got 'shown')"},
         {"expect visible", "expected expect visible|hidden NAME"},
         {"expect visible A B", "expected expect visible NAME"},
@@ -360,6 +385,9 @@ TEST(ScriptRun, FailuresSayWhatWasWrong) {
         {"tap Title\n",
          "demo.script:1: tap Title: nothing at the centre of 'Title' (500, 1800) takes touches"},
         {"wait 1000\n", "demo.script:1: the run ended before the script did"},
+        {"tap Open\nuntil hidden Panel 0.2\n",
+         "demo.script:2: until hidden Panel 0.2: 'Panel' is still visible after 0.2 s"},
+        {"clear Title\n", "demo.script:1: clear Title: 'Title' has no text input"},
     };
     LogCapture quiet;
     for (const Case& c : cases) {
@@ -368,6 +396,19 @@ TEST(ScriptRun, FailuresSayWhatWasWrong) {
         EXPECT_EQ(run.player->Result().message.substr(0, std::string(c.message).size()), c.message)
             << "got: " << run.player->Result().message;
     }
+}
+
+TEST(ScriptRun, ClearEmptiesAnInputAndLocationMovesTheDevice) {
+    LogCapture quiet;
+    LocationService::Reset();
+    ScriptedRun run(
+        "tap Open\ntype Name Ada\nclear Name\nlocation 45.5 9.25\nframes 1\nlocation off\n");
+    EXPECT_EQ(run.Play(), 0) << run.err.str();
+    auto* name = run.world.Find("Name")->GetComponent<InputField>();
+    EXPECT_EQ(name->text, "");
+    EXPECT_TRUE(LocationService::HasPosition());
+    EXPECT_FALSE(LocationService::IsEnabledByUser());
+    LocationService::Reset();
 }
 
 TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {
