@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "engine/storage/SettingsStore.h"
 #include "src/catalogue/AppManifestInfo.h"
 #include "tests/support/Process.h"
@@ -17,52 +21,62 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// A script file in `dir` holding `text`; returns its path.
+std::string WriteScript(const vireo::test::TempDir& dir, const std::string& name,
+                        const std::string& text) {
+    const auto path = dir.Path() / name;
+    std::ofstream(path) << text;
+    return path.string();
+}
+
 TEST(Program, FastRunsAreExactlySixtyFramesASimulatedSecond) {
     vireo::test::TempDir dir;
     Process run(
-        {VIREO_BINARY, "demo", "--fast", "--seconds", "10", "--data-dir", dir.Path().string()});
+        {VIREO_BINARY, "run", "--fast", "--seconds", "10", "--data-dir", dir.Path().string()});
     ASSERT_EQ(run.Wait(), 0) << run.Output();
     EXPECT_TRUE(Has(run.Output(), "Stopped after 600 frames (10.00 s)")) << run.Output();
-    EXPECT_TRUE(Has(run.Output(), "Demo run 1 starts"));
-
+    {
+        // The first start showed the tutorial prompt, and the settings were saved at the end.
+        auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetInt("tutorialwatched"), 1);
+    }
     Process again(
-        {VIREO_BINARY, "demo", "--fast", "--frames", "5", "--data-dir", dir.Path().string()});
+        {VIREO_BINARY, "run", "--fast", "--frames", "5", "--data-dir", dir.Path().string()});
     ASSERT_EQ(again.Wait(), 0) << again.Output();
-    EXPECT_TRUE(Has(again.Output(), "Demo run 2 starts")) << again.Output();
     EXPECT_TRUE(Has(again.Output(), "Stopped after 5 frames"));
 }
 
 TEST(Program, SignalsEndTheRunCleanlyWithQuitCallbacksAndSettingsSaved) {
     for (int sig : {SIGINT, SIGTERM}) {
         vireo::test::TempDir dir;
-        Process run({VIREO_BINARY, "demo", "--seconds", "600", "--data-dir", dir.Path().string()});
-        ASSERT_TRUE(run.WaitForOutput("Demo run 1 starts")) << run.Output();
+        Process run({VIREO_BINARY, "run", "--seconds", "600", "--data-dir", dir.Path().string()});
+        ASSERT_TRUE(run.WaitForOutput("AR SDK initialised")) << run.Output();
+        // The splash has gone and the first-run prompt stored its key 1.25 s later.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         run.Signal(sig);
         EXPECT_EQ(run.Wait(10), 0) << run.Output();
-        EXPECT_TRUE(Has(run.Output(), "Demo ends after")) << run.Output();
         EXPECT_TRUE(Has(run.Output(), "interrupted")) << run.Output();
         auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
         ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->GetInt("demo_runs"), 1);
+        EXPECT_EQ(store->GetInt("tutorialwatched"), 1);
     }
 }
 
 TEST(Program, TheLanguageOfTheFirstStartIsKept) {
-    vireo::test::TempDir dir;
-    auto run = [&](const char* language) {
-        Process p({VIREO_BINARY, "demo", "--fast", "--frames", "1", "--language", language,
-                   "--data-dir", dir.Path().string()});
-        EXPECT_EQ(p.Wait(), 0);
-        return p.Output();
+    vireo::test::TempDir dir, scripts;
+    auto run = [&](const vireo::test::TempDir& data, const char* language, const char* text) {
+        const std::string script = WriteScript(
+            scripts, "language.script",
+            std::string("until visible ManifestPanel 20\nwait 0.2\nexpect text ") + text + "\n");
+        Process p({VIREO_BINARY, "run", "--fast", "--language", language, "--data-dir",
+                   data.Path().string(), "--script", script});
+        EXPECT_EQ(p.Wait(), 0) << language << ": " << p.Output();
     };
-    EXPECT_TRUE(Has(run("Italian"), "Language Italian: \"Caricamento del catalogo...\""));
-    EXPECT_TRUE(Has(run("English"), "Language Italian"));  // the device changed; the choice stays
+    run(dir, "Italian", "Caricamento del catalogo...");
+    run(dir, "English", "Caricamento del catalogo...");  // the device changed; the choice stays
     vireo::test::TempDir other;
-    Process german({VIREO_BINARY, "demo", "--fast", "--frames", "1", "--language", "German",
-                    "--data-dir", other.Path().string()});
-    EXPECT_EQ(german.Wait(), 0);
-    EXPECT_TRUE(Has(german.Output(), "Language English: \"Loading the catalogue...\""))
-        << german.Output();
+    run(other, "German", "Loading the catalogue...");  // no German texts: English
 }
 
 TEST(Program, TheManifestIsDownloadedAtStartUpAndRetriedUntilTheServerAnswers) {

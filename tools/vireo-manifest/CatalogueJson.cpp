@@ -242,6 +242,9 @@ private:
             if (!value.contains("Url") && !options_.baseUrl.empty())
                 url = UrlFor(std::filesystem::path(file).filename().string());
         }
+        if (options_.resolveRelativeUrls && !options_.baseUrl.empty() && !url.empty() &&
+            !HasScheme(url))
+            url = Below(url);
         if (!names.insert(name).second)
             return Fail(path + ".name", "resource \"" + name + "\" is already in this item");
         if (kind == 1)
@@ -249,6 +252,27 @@ private:
         else
             item.resourceHandler.AddResource(name, url, hash, size);
         return true;
+    }
+
+    // Whether `url` starts with "scheme:" (a letter, then letters, digits, "+", "-", ".").
+    static bool HasScheme(const std::string& url) {
+        const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        if (url.empty() || !letter(url[0])) return false;
+        for (char c : url) {
+            if (c == ':') return true;
+            if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+                return false;
+        }
+        return false;
+    }
+
+    // The base address joined with a relative address, which keeps its own escapes.
+    std::string Below(const std::string& relative) const {
+        std::string url = options_.baseUrl;
+        while (!url.empty() && url.back() == '/') url.pop_back();
+        std::size_t from = 0;
+        while (from < relative.size() && relative[from] == '/') ++from;
+        return url + '/' + relative.substr(from);
     }
 
     std::string UrlFor(const std::string& fileName) const {

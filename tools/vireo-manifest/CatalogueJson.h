@@ -7,8 +7,9 @@
 // number or flag left out is zero or false; an unknown field is an error. Items may carry
 // "allowInStoreBuild" (read, never printed). A resource may name a "file" (relative to the
 // JSON file) instead of "Hash" and "ContentLength": they are taken from it (MD5, size),
-// and with a base address its "Url" too when left out. Coordinates that are not finite
-// numbers are written as "NaN", "Infinity" or "-Infinity".
+// and with a base address its "Url" too when left out. With `resolveRelativeUrls`, a "Url"
+// without a scheme ("covers/lamp.bundle") is taken relative to the base address. Coordinates
+// that are not finite numbers are written as "NaN", "Infinity" or "-Infinity".
 //
 //   vireo::CategoryList cats;
 //   std::string error;
@@ -25,6 +26,7 @@ namespace vireo::tools {
 struct JsonBuildOptions {
     std::filesystem::path jsonFolder;  // where "file" paths start
     std::string baseUrl;               // empty: a left-out "Url" stays empty
+    bool resolveRelativeUrls = false;  // a "Url" without "scheme:" goes below baseUrl
 };
 
 // False with "<place>: <reason>" (or the parser's own message) in `error`.

@@ -1,5 +1,5 @@
-// vireo: the application. `vireo run` runs the frame loop headless; `vireo demo` runs a
-// small built-in scene for a few seconds.
+// vireo: the application. `vireo run` runs it headless (or one scene file with --scene);
+// `vireo demo` runs it against a loopback content server holding the demo catalogue.
 #include <CLI/CLI.hpp>
 
 #include <fstream>
@@ -15,19 +15,24 @@
 #include "engine/input/Screen.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/scenemanager/SceneManager.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/text/SystemLanguage.h"
 #include "engine/ui/Register.h"
+#include "src/app/AppRegister.h"
+#include "src/app/AppVersionImplementation.h"
 #include "src/ar/ArRegister.h"
 #include "src/catalogue/Register.h"
 #include "src/catalogue/TextLookup.h"
+#include "src/download/AppManifestHandler.h"
 #include "src/download/DownloadRegister.h"
 #include "src/localisation/LanguageManager.h"
 #include "src/localisation/LocalisationRegister.h"
+#include "src/ui/ListRegister.h"
 #include "src/ui/PageRegister.h"
 #include "src/ui/WidgetRegister.h"
-#include "tools/vireo/DemoScene.h"
-#include "tools/vireo/ManifestRun.h"
+#include "tools/vireo/DemoContent.h"
+#include "tools/vireo/DemoServer.h"
 
 namespace {
 
@@ -42,7 +47,13 @@ struct AppOptions {
     std::string scene;
     std::string location;
     std::optional<int> arError;
+    std::string edition = "vireo";
+    bool noAnchors = false;
+    std::string content;  // demo: the served folder
 };
+
+// The program's scenes, by index: the bootstrap scene loads the main scene.
+const std::vector<std::string> kBuildScenes = {"Scenes/Initialization", "Scenes/Main"};
 
 // Loads a scene file into the world; false with a message on error.
 bool LoadSceneFile(engine::World& world, const std::string& path) {
@@ -103,6 +114,10 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
                    "The device's position for this run: LAT,LON, or off (disabled by the user)");
     cmd.add_option("--ar-error", app.arError,
                    "Make the AR layer report this error code when it initialises");
+    cmd.add_option("--edition", app.edition, "The product edition: vireo or kids")
+        ->check(CLI::IsMember({"vireo", "kids"}));
+    cmd.add_flag("--no-anchors", app.noAnchors,
+                 "A device without ground-plane and mid-air anchors (no trackerless AR)");
 }
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
@@ -114,7 +129,14 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     vireo::RegisterWidgetComponents();
     vireo::RegisterArComponents();
     vireo::RegisterDownloadComponents();
+    vireo::RegisterListComponents();
+    vireo::RegisterAppComponents();
     arsdk::ArSession::SetForcedErrorCode(app.arError);
+    arsdk::ArSession::SetAnchorsSupported(!app.noAnchors);
+    vireo::AppVersionImplementation::SetEditionOverride(
+        app.edition == "kids" ? vireo::AppVersionImplementation::CurrentVersion::VireoKids
+                              : vireo::AppVersionImplementation::CurrentVersion::Vireo);
+    engine::SceneManager::SetBuildScenes(kBuildScenes);
     vireo::TextLookup::Set(
         [](const std::string& key) { return vireo::LanguageManager::GetText(key); });
     int width = 0, height = 0;
@@ -146,14 +168,31 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         !app.language.empty() && engine::ParseSystemLanguage(app.language, l)) {
         vireo::LanguageManager::SetDeviceLanguageOverride(l);
     }
+    vireo::DemoServer server;
+    std::string manifestUrl = app.manifestUrl;
+    if (demo) {
+        const std::filesystem::path folder = app.content.empty()
+                                                 ? vireo::DefaultDemoContentFolder()
+                                                 : std::filesystem::path(app.content);
+        if (!server.Start(folder, &why) ||
+            !vireo::PrepareDemoContent(folder, server, &manifestUrl, &why)) {
+            std::cerr << "vireo: demo content: " << why << "\n";
+            return 1;
+        }
+        std::cout << "Demo content served at " << server.BaseUrl() << std::endl;
+    }
+    if (!manifestUrl.empty()) vireo::AppManifestHandler::SetManifestUrlOverride(manifestUrl);
     engine::Host host(std::move(options));
     if (!host.Ready()) {
         std::cerr << "vireo: " << host.Error() << "\n";
         return 1;
     }
-    if (demo) vireo::BuildDemoScene(host.GetWorld());
-    if (!app.scene.empty() && !LoadSceneFile(host.GetWorld(), app.scene)) return 1;
-    if (!app.manifestUrl.empty()) vireo::StartManifestDownload(host.GetWorld(), app.manifestUrl);
+    if (!app.scene.empty()) {
+        if (!LoadSceneFile(host.GetWorld(), app.scene)) return 1;
+    } else if (!engine::SceneManager::LoadScene(host.GetWorld(), 0, &why)) {
+        std::cerr << "vireo: " << why << "\n";
+        return 1;
+    }
     if (player) player->Attach(host.GetWorld());
     int code = host.Run();
     if (player) {
@@ -178,11 +217,13 @@ int main(int argc, char** argv) {
     AddRunOptions(*run, runOptions, runApp);
 
     engine::HostOptions demoOptions;
-    demoOptions.seconds = 3.0;
     AppOptions demoApp;
-    CLI::App* demo =
-        app.add_subcommand("demo", "Run a small built-in scene for a few seconds (3 by default)");
+    CLI::App* demo = app.add_subcommand(
+        "demo", "Run the application against a loopback server holding the demo catalogue");
     AddRunOptions(*demo, demoOptions, demoApp);
+    demo->add_option("--content", demoApp.content,
+                     "The demo's served folder (default: the one built with the program)")
+        ->check(CLI::ExistingDirectory);
 
     CLI11_PARSE(app, argc, argv);
     if (*run) return RunHost(std::move(runOptions), runApp, false);

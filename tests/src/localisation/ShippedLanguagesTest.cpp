@@ -75,7 +75,10 @@ TEST(ShippedLanguagesTest, EnglishAndItalianHoldEveryKeyInUse) {
         for (const auto& entry : english) englishKeys.insert(entry.first);
         EXPECT_EQ(keys, englishKeys) << info.TextSource << " has the same keys as English";
     }
+    // Places keep their own names, and a few words are the same in both languages.
+    const std::set<std::string> sameInBoth = {"button_home", "button_info"};
     for (const auto& [key, text] : italian) {
+        if (key.starts_with("itemName_") || sameInBoth.contains(key)) continue;
         EXPECT_NE(text, english.at(key)) << key << " is translated";
     }
 }

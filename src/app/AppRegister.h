@@ -1,0 +1,5 @@
+#pragma once
+// Registers the application shell's components by name for scene files.
+namespace vireo {
+void RegisterAppComponents();
+}
