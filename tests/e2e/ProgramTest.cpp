@@ -115,8 +115,8 @@ TEST(Program, ScriptsDriveTheScreenAndFailWithTheLine) {
     EXPECT_TRUE(Has(fail.Output(), "failing.script:2")) << fail.Output();
 }
 
-TEST(Program, TheDemoScreensWalkThroughAndAFalseExpectationFailsWithItsLine) {
-    const std::string demo = VIREO_DEMO_CONTENT;
+TEST(Program, TheToolkitScreensWalkThroughAndAFalseExpectationFailsWithItsLine) {
+    const std::string demo = VIREO_E2E_DATA;
     vireo::test::TempDir english, italian;
     Process pass({VIREO_BINARY, "run", "--fast", "--language", "English", "--scene",
                   demo + "/ui-demo.json", "--script", demo + "/ui-demo.script", "--data-dir",
@@ -134,6 +134,20 @@ TEST(Program, TheDemoScreensWalkThroughAndAFalseExpectationFailsWithItsLine) {
     EXPECT_TRUE(Has(fail.Output(), "ui-demo.script:3: expect text Loading the catalogue..."))
         << fail.Output();
     EXPECT_TRUE(Has(fail.Output(), "Caricamento del catalogo...")) << fail.Output();  // the dump
+}
+
+TEST(Program, TheDemoServesItsCatalogueAndItsWalkThroughPasses) {
+    vireo::test::TempDir data;
+    Process demo({VIREO_BINARY, "demo", "--language", "English", "--location", "45.6983,9.6773",
+                  "--data-dir", data.Path().string(), "--script",
+                  std::string(VIREO_DEMO_CONTENT) + "/demo.script"});
+    EXPECT_EQ(demo.Wait(120), 0) << demo.Output();
+    const std::string& out = demo.Output();
+    for (const char* shown : {"Manifest arrived: 5 categories, 16 items", "text \"Museums\"",
+                              "AccademiaCarrara  image", "image 'cover'", " Km\"",
+                              "Script ", " passed"}) {
+        EXPECT_TRUE(Has(out, shown)) << shown << "\n" << out;
+    }
 }
 
 TEST(Program, HelpAndBadOptions) {
