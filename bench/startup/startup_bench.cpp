@@ -17,23 +17,13 @@
 #include "engine/scenemanager/SceneManager.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/SettingsStore.h"
-#include "engine/ui/Register.h"
 #include "src/app/AppRegister.h"
 #include "src/app/MainAppHandler.h"
-#include "src/ar/ArRegister.h"
 #include "src/catalogue/AppManifestInfo.h"
-#include "src/catalogue/Register.h"
-#include "src/catalogue/TextLookup.h"
 #include "src/download/AppManifestHandler.h"
 #include "src/download/CustomCache.h"
-#include "src/download/DownloadRegister.h"
 #include "src/download/ObjectDownloader.h"
-#include "src/localisation/LanguageManager.h"
-#include "src/localisation/LocalisationRegister.h"
-#include "src/ui/ListRegister.h"
 #include "src/ui/MessagePanel.h"
-#include "src/ui/PageRegister.h"
-#include "src/ui/WidgetRegister.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
@@ -110,17 +100,7 @@ double Median(std::vector<double> v) {
 
 int main() {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
-    engine::RegisterUiComponents();
-    vireo::RegisterCatalogueComponents();
-    vireo::RegisterLocalisationComponents();
-    vireo::RegisterPageComponents();
-    vireo::RegisterWidgetComponents();
-    vireo::RegisterArComponents();
-    vireo::RegisterDownloadComponents();
-    vireo::RegisterListComponents();
-    vireo::RegisterAppComponents();
-    vireo::TextLookup::Set(
-        [](const std::string& key) { return vireo::LanguageManager::GetText(key); });
+    vireo::RegisterApplication();
     vireo::test::TempDir data;
     engine::DataFolder::Set(data.Path());
     auto settings = engine::SettingsStore::InMemory();

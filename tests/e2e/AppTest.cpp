@@ -9,6 +9,7 @@
 
 #include "engine/content/BundleWriter.h"
 #include "src/catalogue/AppManifestInfo.h"
+#include "tests/support/CoverBundle.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
@@ -17,14 +18,6 @@ namespace vireo {
 namespace {
 
 using test::Process;
-
-// A 1x1 RGBA picture.
-const std::vector<std::uint8_t> kPng = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0x9c, 0x63, 0x38, 0xc1, 0xc5, 0xf5, 0x1f, 0x00, 0x04, 0x56, 0x01, 0xdc, 0x51, 0xd6,
-    0x8d, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // Dismisses the first-run prompts and waits for the catalogue.
 constexpr const char* kReady = R"(until visible Splash 10
@@ -68,17 +61,8 @@ struct App : ::testing::Test {
     std::filesystem::path dataDir = data.Path();  // the device's data folder for the runs
 
     App() {
-        coverBundle = CoverBundle();
+        coverBundle = test::CoverBundleBytes("cover");
         server->SetContent("/manifest.bin", Manifest());
-    }
-
-    std::string CoverBundle() {
-        engine::BundleWriter writer("cover");
-        writer.Add("cover", engine::AssetType::Texture, "cover.png", kPng);
-        std::string error;
-        EXPECT_TRUE(writer.Write(files.Path() / "cover.bundle", &error)) << error;
-        std::ifstream in(files.Path() / "cover.bundle", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::shared_ptr<ArCategoryItem> Item(const std::string& name,

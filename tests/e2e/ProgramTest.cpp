@@ -143,9 +143,9 @@ TEST(Program, TheDemoServesItsCatalogueAndItsWalkThroughPasses) {
                   std::string(VIREO_DEMO_CONTENT) + "/demo.script"});
     EXPECT_EQ(demo.Wait(120), 0) << demo.Output();
     const std::string& out = demo.Output();
-    for (const char* shown : {"Manifest arrived: 5 categories, 16 items", "text \"Museums\"",
-                              "AccademiaCarrara  image", "image 'cover'", " Km\"",
-                              "Script ", " passed"}) {
+    for (const char* shown :
+         {"Manifest arrived: 5 categories, 16 items", "text \"Museums\"", "AccademiaCarrara  image",
+          "image 'cover'", " Km\"", "Script ", " passed"}) {
         EXPECT_TRUE(Has(out, shown)) << shown << "\n" << out;
     }
 }

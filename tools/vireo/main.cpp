@@ -18,19 +18,10 @@
 #include "engine/scenemanager/SceneManager.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/text/SystemLanguage.h"
-#include "engine/ui/Register.h"
 #include "src/app/AppRegister.h"
 #include "src/app/AppVersionImplementation.h"
-#include "src/ar/ArRegister.h"
-#include "src/catalogue/Register.h"
-#include "src/catalogue/TextLookup.h"
 #include "src/download/AppManifestHandler.h"
-#include "src/download/DownloadRegister.h"
 #include "src/localisation/LanguageManager.h"
-#include "src/localisation/LocalisationRegister.h"
-#include "src/ui/ListRegister.h"
-#include "src/ui/PageRegister.h"
-#include "src/ui/WidgetRegister.h"
 #include "tools/vireo/DemoContent.h"
 #include "tools/vireo/DemoServer.h"
 
@@ -122,23 +113,13 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     engine::ParseLogLevel(app.logLevel, options.logLevel);
-    engine::RegisterUiComponents();
-    vireo::RegisterCatalogueComponents();
-    vireo::RegisterLocalisationComponents();
-    vireo::RegisterPageComponents();
-    vireo::RegisterWidgetComponents();
-    vireo::RegisterArComponents();
-    vireo::RegisterDownloadComponents();
-    vireo::RegisterListComponents();
-    vireo::RegisterAppComponents();
+    vireo::RegisterApplication();
     arsdk::ArSession::SetForcedErrorCode(app.arError);
     arsdk::ArSession::SetAnchorsSupported(!app.noAnchors);
     vireo::AppVersionImplementation::SetEditionOverride(
         app.edition == "kids" ? vireo::AppVersionImplementation::CurrentVersion::VireoKids
                               : vireo::AppVersionImplementation::CurrentVersion::Vireo);
     engine::SceneManager::SetBuildScenes(kBuildScenes);
-    vireo::TextLookup::Set(
-        [](const std::string& key) { return vireo::LanguageManager::GetText(key); });
     int width = 0, height = 0;
     std::string why;
     if (!engine::Screen::ParseSize(app.screen, width, height, &why)) {

@@ -13,38 +13,16 @@
 #include "engine/scenemanager/SceneManager.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/SettingsStore.h"
-#include "engine/ui/Register.h"
 #include "src/app/AppRegister.h"
 #include "src/app/MainAppHandler.h"
-#include "src/ar/ArRegister.h"
 #include "src/catalogue/AppManifestInfo.h"
-#include "src/catalogue/Register.h"
-#include "src/catalogue/TextLookup.h"
 #include "src/download/AppManifestHandler.h"
-#include "src/download/DownloadRegister.h"
 #include "src/localisation/LanguageManager.h"
-#include "src/localisation/LocalisationRegister.h"
-#include "src/ui/ListRegister.h"
-#include "src/ui/PageRegister.h"
-#include "src/ui/WidgetRegister.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
 namespace vireo::test {
-
-inline void RegisterEverything() {
-    engine::RegisterUiComponents();
-    RegisterCatalogueComponents();
-    RegisterLocalisationComponents();
-    RegisterPageComponents();
-    RegisterWidgetComponents();
-    RegisterArComponents();
-    RegisterDownloadComponents();
-    RegisterListComponents();
-    RegisterAppComponents();
-    TextLookup::Set([](const std::string& key) { return LanguageManager::GetText(key); });
-}
 
 // Three categories: museums (two items, the second behind the password "vireo"), theatre
 // (one item), parks (two items with places).
@@ -81,7 +59,7 @@ struct AppWorld : ::testing::Test {
     std::unique_ptr<engine::World> world;
 
     AppWorld() {
-        RegisterEverything();
+        RegisterApplication();
         engine::DataFolder::Set(data.Path());
         engine::Settings::Use(settings.get());
         engine::SceneManager::SetBuildScenes({"Scenes/Initialization", "Scenes/Main"});

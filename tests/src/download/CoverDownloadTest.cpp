@@ -15,20 +15,13 @@
 #include "src/download/CoverDownloadHandler.h"
 #include "src/download/CustomCache.h"
 #include "src/download/ObjectDownloader.h"
+#include "tests/support/CoverBundle.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
 namespace vireo {
 namespace {
-
-// A 1x1 RGBA picture.
-const std::vector<std::uint8_t> kPng = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0x9c, 0x63, 0x38, 0xc1, 0xc5, 0xf5, 0x1f, 0x00, 0x04, 0x56, 0x01, 0xdc, 0x51, 0xd6,
-    0x8d, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 struct Row : IUIVisibility {
     bool visible = true;
@@ -50,7 +43,7 @@ struct Covers : ::testing::Test {
         downloader = world->CreateObject("Downloads")->AddComponent<ObjectDownloader>();
         item.name = "Lamp";
         url = server->Url("/lamp_cover.bundle");
-        server->SetContent("/lamp_cover.bundle", CoverBundle());
+        server->SetContent("/lamp_cover.bundle", test::CoverBundleBytes("lamp_cover", true));
         item.resourceHandler.AddResource("Lamp_Copertina", url, "00112233445566778899aabbccddeeff",
                                          1000);
     }
@@ -58,17 +51,6 @@ struct Covers : ::testing::Test {
         world.reset();  // clients before the server
         server.reset();
         engine::DataFolder::Reset();
-    }
-
-    std::string CoverBundle() {
-        test::TempDir dir;
-        engine::BundleWriter writer("lamp_cover");
-        writer.Add("info", engine::AssetType::Text, "info.txt", {'h', 'i'});
-        writer.Add("cover", engine::AssetType::Texture, "cover.png", kPng);
-        std::string error;
-        EXPECT_TRUE(writer.Write(dir.Path() / "cover.bundle", &error)) << error;
-        std::ifstream in(dir.Path() / "cover.bundle", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     bool Registered() const {

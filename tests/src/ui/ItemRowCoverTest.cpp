@@ -12,6 +12,7 @@
 #include "src/download/ObjectDownloader.h"
 #include "src/ui/ArCachedCategoryItemUi.h"
 #include "tests/src/ui/ItemListScene.h"
+#include "tests/support/CoverBundle.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
@@ -20,24 +21,6 @@ namespace vireo {
 namespace {
 
 using test::ItemListScene;
-
-// A 1x1 RGBA picture.
-const std::vector<std::uint8_t> kPng = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0x9c, 0x63, 0x38, 0xc1, 0xc5, 0xf5, 0x1f, 0x00, 0x04, 0x56, 0x01, 0xdc, 0x51, 0xd6,
-    0x8d, 0xf8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-std::string CoverBundle(const std::string& name) {
-    test::TempDir dir;
-    engine::BundleWriter writer(name);
-    writer.Add("cover", engine::AssetType::Texture, "cover.png", kPng);
-    std::string error;
-    EXPECT_TRUE(writer.Write(dir.Path() / "cover.bundle", &error)) << error;
-    std::ifstream in(dir.Path() / "cover.bundle", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct RowCovers : ::testing::Test {
     test::TempDir data;
@@ -54,7 +37,7 @@ struct RowCovers : ::testing::Test {
         int n = 0;
         for (const auto& item : {lamp, chair}) {
             const std::string path = "/" + item->name + ".bundle";
-            server->SetContent(path, CoverBundle(item->name));
+            server->SetContent(path, test::CoverBundleBytes(item->name));
             item->resourceHandler.AddResource(
                 item->name + "_Copertina", server->Url(path),
                 "00112233445566778899aabbccddee0" + std::to_string(n++), 100);
