@@ -23,12 +23,20 @@ if(NOT TARGET vireo_thread_tests)
   add_custom_target(vireo_thread_tests)
   add_custom_target(vireo_tests)  # every test program (and what they run), for the sanitizer build
 endif()
+# EACH registers every test of the program with CTest on its own (found after the build), so
+# slow tests that mostly wait (programs run in real time) run side by side.
 function(vireo_test target)
-  cmake_parse_arguments(A "THREADS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "THREADS;EACH" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_DEPS} vireo_test_support GTest::gmock GTest::gtest_main vireo_warnings)
-  add_test(NAME ${target} COMMAND ${target})
   add_dependencies(vireo_tests ${target})
+  if(A_EACH)
+    include(GoogleTest)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "VIREO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    return()
+  endif()
+  add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "VIREO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
   if(A_THREADS)
     set_tests_properties(${target} PROPERTIES LABELS threads)
