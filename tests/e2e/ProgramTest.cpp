@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "engine/storage/SettingsStore.h"
 #include "src/catalogue/AppManifestInfo.h"
@@ -150,6 +151,19 @@ TEST(Program, TheDemoServesItsCatalogueAndItsWalkThroughPasses) {
     }
 }
 
+TEST(Program, TheKidsEditionShowsItsOwnTitle) {
+    vireo::test::TempDir data, scripts;
+    for (const auto& [edition, shown, hidden] :
+         {std::tuple{"kids", "KidsTitle", "Title"}, std::tuple{"vireo", "Title", "KidsTitle"}}) {
+        const std::string script = WriteScript(
+            scripts, "edition.script",
+            std::string("frames 5\nexpect visible ") + shown + "\nexpect hidden " + hidden + "\n");
+        Process p({VIREO_BINARY, "run", "--fast", "--edition", edition, "--data-dir",
+                   data.Path().string(), "--script", script});
+        EXPECT_EQ(p.Wait(), 0) << edition << ": " << p.Output();
+    }
+}
+
 TEST(Program, HelpAndBadOptions) {
     struct Case {
         std::vector<std::string> args;
@@ -165,6 +179,7 @@ TEST(Program, HelpAndBadOptions) {
         {{"run", "--language", "Klingon"}, false, "--language"},
         {{"run", "--resources", "/no/such/folder"}, false, "--resources"},
         {{"run", "--screen", "wide"}, false, "--screen"},
+        {{"run", "--edition", "adults"}, false, "--edition"},
         {{"run", "--location", "91,0"}, false, "latitude 91 is outside -90..90"},
         {{"run", "--frames", "1", "--location", "off", "--ar-error", "3"},
          true,

@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/device/LinkHandler.h"
+#include "engine/text/SystemLanguage.h"
 #include "src/ui/ArCategoryItemList.h"
 #include "src/ui/ArCategoryItemUI.h"
 #include "src/ui/MessagePanel.h"
@@ -179,6 +181,24 @@ TEST_F(Commands, TheInformationButtonTogglesItsPageAndBackDoesNothingWhileASlide
     app->OpenAppInfoPage();
     Settle();
     EXPECT_EQ(app->pageHandler->LastOpenedPage(), home);
+}
+
+TEST_F(Commands, TheTutorialOpensInTheCurrentLanguageAndTheDisclaimerIsRemembered) {
+    engine::LinkHandler::Reset();
+    engine::LinkHandler::SetHeadless(true);
+    engine::Settings::DeleteKey("tutorialwatched");
+    LanguageManager::SetLanguage(engine::SystemLanguage::Italian);
+    app->WatchTutorial();
+    LanguageManager::SetLanguage(engine::SystemLanguage::English);
+    app->WatchTutorial();
+    EXPECT_EQ(engine::LinkHandler::OpenedUrls(),
+              (std::vector<std::string>{app->youtubeItalianTutorialLink,
+                                        app->youtubeEnglishTutorialLink}));
+    EXPECT_EQ(engine::Settings::GetInt("tutorialwatched"), 1);
+    EXPECT_FALSE(engine::Settings::HasKey("disclaimerread"));
+    app->AcceptDisclaimer();
+    EXPECT_EQ(engine::Settings::GetInt("disclaimerread"), 1);
+    engine::LinkHandler::Reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The canvas match and the category layout chosen for the screen's shape.
 #include <gtest/gtest.h>
 
+#include "src/app/AppVersionImplementation.h"
 #include "src/ui/ArCategoryItemList.h"
 #include "tests/src/app/AppWorld.h"
 
@@ -40,6 +41,44 @@ TEST_F(Layout, PhoneScreensGetThePhoneLayoutAndTheSwitchIsNearThreeTenths) {
         EXPECT_NEAR(app->mainCanvasScaler->matchWidthOrHeight,
                     MainAppHandler::CanvasScalingFor(c.width, c.height), 1e-6);
     }
+}
+
+TEST(Editions, EachEditionSwitchesOnItsOwnObjectsAndOffTheOthers) {
+    using Version = AppVersionImplementation::CurrentVersion;
+    struct Case {
+        Version version;
+        bool vireoOn, kidsOn;
+        bool hasCategories;
+    };
+    const Case cases[] = {{Version::Vireo, true, false, true},
+                          {Version::VireoKids, false, true, true},
+                          {static_cast<Version>(7), true, true, false}};  // not an edition
+    for (const Case& c : cases) {
+        engine::World world;
+        engine::GameObject* vireo = world.CreateObject("Vireo");
+        engine::GameObject* kids = world.CreateObject("Kids");
+        engine::GameObject* holder = world.CreateObject("Edition");
+        holder->SetActive(false);  // wired before it wakes, as a scene file does
+        auto* edition = holder->AddComponent<AppVersionImplementation>();
+        edition->version = c.version;
+        edition->vireoObjects = {vireo};
+        edition->vireoKidsObjects = {kids};
+        holder->SetActive(true);
+        EXPECT_EQ(vireo->ActiveSelf(), c.vireoOn) << static_cast<int>(c.version);
+        EXPECT_EQ(kids->ActiveSelf(), c.kidsOn) << static_cast<int>(c.version);
+        EXPECT_EQ(edition->GetVersionCategories() != nullptr, c.hasCategories);
+    }
+    // The command line's edition wins over the configured one.
+    AppVersionImplementation::SetEditionOverride(Version::VireoKids);
+    engine::World world;
+    engine::GameObject* kids = world.CreateObject("Kids");
+    kids->SetActive(false);
+    engine::GameObject* holder = world.CreateObject("Edition");
+    holder->SetActive(false);
+    holder->AddComponent<AppVersionImplementation>()->vireoKidsObjects = {kids};
+    holder->SetActive(true);
+    EXPECT_TRUE(kids->ActiveSelf());
+    AppVersionImplementation::SetEditionOverride(std::nullopt);
 }
 
 }  // namespace
