@@ -72,10 +72,12 @@ double ManifestAlone(const std::string& url) {
     return s;
 }
 
-// The main scene from its load until the lists are filled and the panel has closed.
-double FullStartup(int* frames) {
+// The main scene from its load until the lists are filled and the panel has closed; the
+// scene's teardown afterwards is timed into `teardown`.
+double FullStartup(int* frames, double* teardown) {
     arsdk::ArSession::Reset();
-    engine::World world;
+    auto world_ = std::make_unique<engine::World>();
+    engine::World& world = *world_;
     const auto start = Clock::now();
     std::string error;
     if (!engine::SceneManager::LoadScene(world, 1, &error)) {
@@ -88,7 +90,11 @@ double FullStartup(int* frames) {
         world.RunFrame(1 / 60.0);
         ++*frames;
     }
-    return Seconds(start);
+    const double s = Seconds(start);
+    const auto end = Clock::now();
+    world_.reset();
+    *teardown = Seconds(end);
+    return s;
 }
 
 double Median(std::vector<double> v) {
@@ -113,17 +119,20 @@ int main() {
     const std::string url = server.Url("/manifest.bin");
     vireo::AppManifestHandler::SetManifestUrlOverride(url);
 
-    std::vector<double> alone, full;
+    std::vector<double> alone, full, teardown;
     int frames = 0;
     for (int run = 0; run < 3; ++run) {
         alone.push_back(ManifestAlone(url));
-        full.push_back(FullStartup(&frames));
+        double t = 0;
+        full.push_back(FullStartup(&frames, &t));
+        teardown.push_back(t);
     }
     const double a = Median(alone), f = Median(full);
     std::printf("manifest download + read alone: %.3f s\n", a);
     std::printf("start-up to lists filled (%d items, %d frames): %.3f s\n",
                 kCategories * kItemsPerCategory, frames, f);
     std::printf("ratio: %.2fx\n", f / a);
+    std::printf("closing the main scene afterwards: %.3f s\n", Median(teardown));
     engine::Settings::Use(nullptr);
     return 0;
 }

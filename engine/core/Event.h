@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,19 +33,26 @@ public:
         e->object = object;
         StoreMethod(*e, method);
         e->call = [object, method](Args... a) { (object->*method)(std::forward<Args>(a)...); };
+        byObject_[e->object].push_back(e.get());
         entries_.push_back(std::move(e));
+        ++live_;
     }
 
     template <class C>
     bool Remove(C* object, void (C::*method)(Args...)) {
         Entry key;
-        key.object = object;
         StoreMethod(key, method);
-        for (auto i = entries_.size(); i-- > 0;) {
-            Entry& e = *entries_[i];
-            if (!e.removed && e.object == key.object &&
-                std::memcmp(e.method, key.method, sizeof(e.method)) == 0) {
-                Drop(i);
+        // Found through the object's own subscriptions, so removing many subscribers one by
+        // one costs no scan of the others.
+        auto found = byObject_.find(static_cast<const void*>(object));
+        if (found == byObject_.end()) return false;
+        std::vector<Entry*>& mine = found->second;
+        for (auto i = mine.size(); i-- > 0;) {
+            Entry* e = mine[i];
+            if (std::memcmp(e->method, key.method, sizeof(e->method)) == 0) {
+                mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(i));
+                if (mine.empty()) byObject_.erase(found);
+                Drop(*e);
                 return true;
             }
         }
@@ -56,13 +64,14 @@ public:
         e->id = ++lastId_;
         e->call = std::move(callback);
         entries_.push_back(std::move(e));
+        ++live_;
         return lastId_;
     }
 
     bool Remove(ListenerId id) {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (!entries_[i]->removed && entries_[i]->id == id) {
-                Drop(i);
+        for (auto& e : entries_) {
+            if (!e->removed && e->id == id) {
+                Drop(*e);
                 return true;
             }
         }
@@ -70,16 +79,20 @@ public:
     }
 
     void Clear() {
-        for (std::size_t i = entries_.size(); i-- > 0;) Drop(i);
+        byObject_.clear();
+        for (auto& e : entries_) {
+            if (!e->removed) {
+                e->removed = true;
+                ++removed_;
+            }
+        }
+        live_ = 0;
+        if (depth_ == 0) Compact();
     }
 
     // Number of live subscribers.
-    std::size_t Count() const {
-        std::size_t n = 0;
-        for (const auto& e : entries_) n += e->removed ? 0 : 1;
-        return n;
-    }
-    bool Empty() const { return Count() == 0; }
+    std::size_t Count() const { return live_; }
+    bool Empty() const { return live_ == 0; }
 
     template <class... A>
     void Raise(A&&... args) {
@@ -91,10 +104,7 @@ public:
             if (entries_[i]->removed) continue;
             entries_[i]->call(args...);
         }
-        if (--depth_ == 0 && dirty_) {
-            std::erase_if(entries_, [](const auto& e) { return e->removed; });
-            dirty_ = false;
-        }
+        if (--depth_ == 0 && removed_ > 0) Compact();
     }
 
 private:
@@ -112,20 +122,28 @@ private:
         std::memcpy(e.method, &method, sizeof(M));
     }
 
-    void Drop(std::size_t i) {
-        if (depth_ > 0) {
-            entries_[i]->removed = true;
-            dirty_ = true;
-        } else {
-            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+    // Marks an entry removed. Marked entries stay in place until the outermost dispatch ends,
+    // and outside dispatches they are swept once they outnumber the live ones, so removing
+    // every subscriber one by one costs linear time in all.
+    void Drop(Entry& e) {
+        e.removed = true;
+        --live_;
+        ++removed_;
+        if (depth_ == 0 && removed_ > live_) Compact();
+    }
+    void Compact() {
+        std::erase_if(entries_, [](const auto& e) { return e->removed; });
+        removed_ = 0;
     }
 
     // Entries are held by pointer so that adding during a dispatch never moves a running one.
     std::vector<std::unique_ptr<Entry>> entries_;
+    // The live member subscribers of each object, in the order they were added.
+    std::unordered_map<const void*, std::vector<Entry*>> byObject_;
     ListenerId lastId_ = 0;
+    std::size_t live_ = 0;
+    std::size_t removed_ = 0;
     int depth_ = 0;
-    bool dirty_ = false;
 };
 
 }  // namespace engine

@@ -30,11 +30,6 @@ namespace {
 
 using Manifest = AppManifestInfo::ApplicationManifest;
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The manifest as the application downloads it.
 ManifestReadResult FetchManifest(const std::string& url) {
     const std::string prefix = "http://127.0.0.1:";
@@ -95,6 +90,11 @@ TEST(DemoContent, FailuresAddNoManifest) {
 }
 
 #ifdef VIREO_DEMO_SERVED
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 LanguageTable Table(const std::string& language) {
     std::string error;

@@ -34,6 +34,25 @@ TEST(Event, MembersAreAddedAndRemovedByIdentity) {
     EXPECT_EQ(e.Count(), 2u);
 }
 
+TEST(Event, ManySubscribersLeaveInAnyOrderAndTheRestKeepTheirOrder) {
+    std::vector<std::string> out;
+    Event<int> e;
+    std::vector<Listener> many;
+    for (int i = 0; i < 100; ++i) many.push_back({&out, std::to_string(i) + ":"});
+    for (auto& l : many) e.Add(&l, &Listener::On);
+    e.Add(&many[7], &Listener::On);  // a second subscription of the same member
+    // Every other one leaves, oldest first (the removed entries are swept along the way).
+    for (int i = 0; i < 100; i += 2) EXPECT_TRUE(e.Remove(&many[i], &Listener::On));
+    EXPECT_TRUE(e.Remove(&many[7], &Listener::On));  // the later of the two goes
+    EXPECT_EQ(e.Count(), 50u);
+    e.Raise(1);
+    ASSERT_EQ(out.size(), 50u);
+    for (int k = 0; k < 50; ++k) EXPECT_EQ(out[k], std::to_string(2 * k + 1) + ":1");
+    e.Clear();
+    EXPECT_TRUE(e.Empty());
+    EXPECT_FALSE(e.Remove(&many[1], &Listener::On));
+}
+
 TEST(Event, ChangesDuringADispatchAreSafe) {
     std::vector<std::string> out;
     Event<int> e;
