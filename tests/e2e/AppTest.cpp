@@ -220,6 +220,23 @@ TEST_F(App, TheNearbyListSortsByDistanceWithinTheChosenThreshold) {
     }
 }
 
+TEST_F(App, ACategorysDistanceSwitchSortsItsListAndRestoresItsOrder) {
+    const std::string out = Run(std::string(kReady) +
+                                    "tap \"Category outdoors\"\nwait 1.5\ntap DistanceSort\n"
+                                    "wait 1.5\ndump\ntap DistanceSort\nwait 1\ndump\n",
+                                {"--location", "45.0,9.0"});
+    const std::size_t first = out.find("screen 1080x1920");
+    const std::size_t second = out.find("screen 1080x1920", first + 1);
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_TRUE(
+        InOrder(Places(out.substr(first, second - first),
+                       {"Near Park", "Two Gates", "Mid Lake", "Floor Piece", "Far Belvedere"})))
+        << out;
+    EXPECT_TRUE(InOrder(Places(out.substr(second), {"Far Belvedere", "Near Park", "Two Gates",
+                                                    "Mid Lake", "Floor Piece"})))
+        << out;
+}
+
 TEST_F(App, CoversAreFetchedOnlyForRowsOnScreen) {
     Process p(Args(std::string(kReady) +
                    "tap \"Category museums\"\nwait 2\nexpect log Manifest arrived\n"
