@@ -18,7 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/hash/Digest.h"
 #include "engine/storage/DataFolder.h"
-#include "src/download/CustomCache.h"
+#include "src/cache/CustomCache.h"
 #include "src/download/ObjectDownloader.h"
 #include "tests/support/server/ContentServer.h"
 

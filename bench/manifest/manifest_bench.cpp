@@ -20,9 +20,9 @@
 
 #include "engine/core/World.h"
 #include "engine/storage/DataFolder.h"
+#include "src/cache/CacheNames.h"
+#include "src/cache/CustomCache.h"
 #include "src/catalogue/AppManifestInfo.h"
-#include "src/download/CacheNames.h"
-#include "src/download/CustomCache.h"
 
 namespace {
 

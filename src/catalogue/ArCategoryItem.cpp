@@ -4,10 +4,10 @@
 
 #include "engine/core/GameObject.h"  // Template.h needs the complete type
 #include "engine/scene/Template.h"
+#include "src/cache/CustomCache.h"
 #include "src/catalogue/BinaryReader.h"
 #include "src/catalogue/BinaryWriter.h"
 #include "src/catalogue/TextLookup.h"
-#include "src/download/CustomCache.h"
 
 namespace vireo {
 namespace {

@@ -5,8 +5,8 @@
 #include "engine/content/Bundle.h"
 #include "engine/content/Texture.h"
 #include "engine/core/Log.h"
+#include "src/cache/CustomCache.h"
 #include "src/catalogue/ArCategoryItem.h"
-#include "src/download/CustomCache.h"
 #include "src/download/ObjectDownloader.h"
 
 namespace vireo {

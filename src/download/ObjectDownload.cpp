@@ -8,8 +8,8 @@
 #include "engine/net/BundleCache.h"
 #include "engine/net/BundleRequest.h"
 #include "engine/net/WebRequests.h"
-#include "src/download/CacheNames.h"
-#include "src/download/CustomCache.h"
+#include "src/cache/CacheNames.h"
+#include "src/cache/CustomCache.h"
 
 namespace vireo {
 namespace {

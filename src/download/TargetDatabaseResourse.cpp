@@ -1,7 +1,7 @@
 #include "src/download/TargetDatabaseResourse.h"
 
 #include "engine/core/Log.h"
-#include "src/download/CustomCache.h"
+#include "src/cache/CustomCache.h"
 
 namespace vireo {
 

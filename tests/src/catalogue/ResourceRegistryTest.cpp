@@ -4,10 +4,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
+#include "src/cache/CacheNames.h"
+#include "src/cache/CustomCache.h"
 #include "src/catalogue/ArCategoryItem.h"
 #include "src/catalogue/ResourceInfo.h"
-#include "src/download/CacheNames.h"
-#include "src/download/CustomCache.h"
 #include "tests/support/TempDir.h"
 
 namespace vireo {

@@ -8,7 +8,7 @@
 
 #include "engine/content/BundleWriter.h"
 #include "engine/storage/DataFolder.h"
-#include "src/download/CustomCache.h"
+#include "src/cache/CustomCache.h"
 #include "src/download/ObjectDownloader.h"
 #include "src/ui/ArCachedCategoryItemUi.h"
 #include "tests/src/ui/ItemListScene.h"

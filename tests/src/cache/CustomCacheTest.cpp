@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/storage/DataFolder.h"
-#include "src/download/CacheNames.h"
-#include "src/download/CustomCache.h"
+#include "src/cache/CacheNames.h"
+#include "src/cache/CustomCache.h"
 #include "tests/support/TempDir.h"
 
 namespace vireo {

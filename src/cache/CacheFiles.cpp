@@ -1,4 +1,4 @@
-#include "src/download/CacheFiles.h"
+#include "src/cache/CacheFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/content/SafePath.h"
-#include "src/download/CacheNames.h"
+#include "src/cache/CacheNames.h"
 
 namespace vireo {
 namespace {

@@ -1,9 +1,9 @@
-#include "src/download/CacheListing.h"
+#include "src/cache/CacheListing.h"
 
 #include <system_error>
 
 #include "engine/core/World.h"
-#include "src/download/CacheFiles.h"
+#include "src/cache/CacheFiles.h"
 
 namespace vireo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "src/download/CacheNames.h"
+#include "src/cache/CacheNames.h"
 
 namespace vireo {
 namespace {

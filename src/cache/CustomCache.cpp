@@ -1,4 +1,4 @@
-#include "src/download/CustomCache.h"
+#include "src/cache/CustomCache.h"
 
 #include <fstream>
 #include <functional>
@@ -8,9 +8,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
-#include "src/download/CacheFiles.h"
-#include "src/download/CacheListing.h"
-#include "src/download/CacheNames.h"
+#include "src/cache/CacheFiles.h"
+#include "src/cache/CacheListing.h"
+#include "src/cache/CacheNames.h"
 
 namespace vireo {
 namespace {

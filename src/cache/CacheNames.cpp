@@ -1,4 +1,4 @@
-#include "src/download/CacheNames.h"
+#include "src/cache/CacheNames.h"
 
 #include <cstdint>
 
