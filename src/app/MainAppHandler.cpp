@@ -145,28 +145,15 @@ void MainAppHandler::FillLists() {
     }
 }
 
-std::shared_ptr<ArCategoryItem> MainAppHandler::FindShared(const ArCategoryItem* item) const {
-    if (categories) {
-        for (const auto& category : *categories) {
-            for (const auto& i : category->items) {
-                if (i.get() == item) return i;
-            }
-        }
-    }
-    return nullptr;
-}
-
-void MainAppHandler::OpenCategoryItemStorePage(ArCategoryItem* item) {
-    if (item == nullptr) return;
-    std::shared_ptr<ArCategoryItem> shared = FindShared(item);
-    if (!shared) return;
+void MainAppHandler::OpenCategoryItemStorePage(const std::shared_ptr<ArCategoryItem>& item) {
+    if (!item) return;
     if (item->acessPassword.empty() || Settings::HasKey(item->name + kHasPasswordSuffix)) {
-        ShowStorePage(shared);
+        ShowStorePage(item);
         return;
     }
     if (!passwordPanel) return;
     passwordPanel->confirmButtonClicked = [this] { PasswordCategoryConfirmed(); };
-    categoryToOpenOnPassConfirm = shared;
+    categoryToOpenOnPassConfirm = item;
     if (passwordField) passwordField->SetText("");
     passwordPanel->Open(LanguageManager::GetText("message_private_category"));
 }
@@ -202,7 +189,7 @@ void MainAppHandler::OpenCategory(const std::string& categoryName) {
 void MainAppHandler::OpenCategory(const std::shared_ptr<ArCategory>& category) {
     if (!category) return;
     if (category->items.size() == 1) {
-        OpenCategoryItemStorePage(category->items.front().get());
+        OpenCategoryItemStorePage(category->items.front());
         return;
     }
     if (defaultCategoryItemList) defaultCategoryItemList->SetupList(category, this, true);

@@ -110,7 +110,7 @@ public:
     void ArSdkInitialized(int errorCode);
 
     // Browsing commands.
-    void OpenCategoryItemStorePage(ArCategoryItem* item) override;
+    void OpenCategoryItemStorePage(const std::shared_ptr<ArCategoryItem>& item) override;
     void PasswordCategoryConfirmed();
     void OpenCategory(const std::string& categoryName);
     void OpenCategory(const std::shared_ptr<ArCategory>& category);
@@ -140,7 +140,6 @@ private:
     engine::Routine ManifestRoutine();
     void FillLists();
     void ShowStorePage(const std::shared_ptr<ArCategoryItem>& item);
-    std::shared_ptr<ArCategoryItem> FindShared(const ArCategoryItem* item) const;
 
     bool subscribed_ = false;
     std::shared_ptr<ArCategoryItem> requestedStoreItem_;

@@ -105,7 +105,7 @@ void ArCategoryItemUI::SetCurrentDistance(float km) {
 
 void ArCategoryItemUI::CategoryItemClicked() {
     if (auto* commands = dynamic_cast<CategoryItemCommands*>(mainAppHandler.Get()))
-        commands->OpenCategoryItemStorePage(CategoryItem.get());
+        commands->OpenCategoryItemStorePage(CategoryItem);
 }
 
 void ArCategoryItemUI::PageClosed(Page* closedPage) {

@@ -3,7 +3,9 @@
 // and lists keep the controller as a component reference and cast it when they call it:
 //
 //   if (auto* commands = dynamic_cast<vireo::CategoryItemCommands*>(mainAppHandler.Get()))
-//       commands->OpenCategoryItemStorePage(item.get());
+//       commands->OpenCategoryItemStorePage(item);
+#include <memory>
+
 namespace vireo {
 
 class ArCategoryItem;
@@ -11,7 +13,7 @@ class ArCategoryItem;
 class CategoryItemCommands {
 public:
     virtual ~CategoryItemCommands() = default;
-    virtual void OpenCategoryItemStorePage(ArCategoryItem* item) = 0;
+    virtual void OpenCategoryItemStorePage(const std::shared_ptr<ArCategoryItem>& item) = 0;
 };
 
 }  // namespace vireo

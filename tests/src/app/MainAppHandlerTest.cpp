@@ -107,8 +107,8 @@ struct Commands : AppWorld {
                    !app->pageHandler->IsOpeningPage();
         }));
     }
-    ArCategoryItem* Item(std::size_t category, std::size_t item) {
-        return (*app->categories)[category]->items[item].get();
+    const std::shared_ptr<ArCategoryItem>& Item(std::size_t category, std::size_t item) {
+        return (*app->categories)[category]->items[item];
     }
     void Settle() {
         EXPECT_TRUE(RunUntil([&] { return !app->pageHandler->IsOpeningPage(); }));

@@ -18,7 +18,7 @@ using Names = std::vector<std::string>;
 
 struct Controller : engine::Component, CategoryItemCommands {
     std::vector<std::string> opened;
-    void OpenCategoryItemStorePage(ArCategoryItem* item) override {
+    void OpenCategoryItemStorePage(const std::shared_ptr<ArCategoryItem>& item) override {
         opened.push_back(item ? item->name : "null");
     }
 };
