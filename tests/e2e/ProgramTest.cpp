@@ -53,8 +53,9 @@ TEST(Program, SignalsEndTheRunCleanlyWithQuitCallbacksAndSettingsSaved) {
         vireo::test::TempDir dir;
         Process run({VIREO_BINARY, "run", "--seconds", "600", "--data-dir", dir.Path().string()});
         ASSERT_TRUE(run.WaitForOutput("AR SDK initialised")) << run.Output();
-        // The splash has gone and the first-run prompt stored its key 1.25 s later.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // The splash goes and the first-run prompt stores its key about 2.25 s later (the AR
+        // camera's delay, the wait, the fade); the margin is for slow machines.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         run.Signal(sig);
         EXPECT_EQ(run.Wait(10), 0) << run.Output();
         EXPECT_TRUE(Has(run.Output(), "interrupted")) << run.Output();
