@@ -180,11 +180,12 @@ TEST_F(App, TheSearchListHoldsEveryItemInOrderAndTrackerlessOnlyItemsNeedAnchors
 }
 
 TEST_F(App, SearchFindsNamesAndTagsAndClearingShowsTheCategoriesAgain) {
-    const std::string out =
-        Run(std::string(kReady) +
-                "type SearchField \"red car\"\nwait 0.8\ndump\nclear SearchField\nwait 0.8\n"
-                "expect visible \"Category museums\"\nexpect hidden SearchList\n",
-            {"--screen", "1080x8000"});
+    const std::string out = Run(
+        std::string(kReady) +
+            "type SearchField \"red car\"\nuntil hidden \"SearchListRows/Museum01\" 10\nwait 0.3\n"
+            "dump\nclear SearchField\nuntil visible \"Category museums\" 10\n"
+            "expect hidden SearchList\n",
+        {"--screen", "1080x8000"});
     const std::size_t dump = out.find("screen 1080x8000");
     ASSERT_NE(dump, std::string::npos) << out;
     const std::string screen = out.substr(dump);
@@ -197,12 +198,14 @@ TEST_F(App, SearchFindsNamesAndTagsAndClearingShowsTheCategoriesAgain) {
 }
 
 TEST_F(App, TheNearbyListSortsByDistanceWithinTheChosenThreshold) {
-    const std::string out = Run(std::string(kReady) +
-                                    "tap NearbyButton\nwait 1.5\ndump\n"
-                                    "tap DistanceButton\nwait 0.5\nexpect text inf\n"
-                                    "drag 880 920 100 920 0.3\nwait 0.3\ntap ConfirmDistance\n"
-                                    "wait 1.5\ndump\n",
-                                {"--location", "45.0,9.0"});
+    const std::string out =
+        Run(std::string(kReady) +
+                "tap NearbyButton\nuntil visible \"NearbyListRows/Near Park/Distance\" 15\n"
+                "wait 0.3\ndump\ntap DistanceButton\nuntil visible ConfirmDistance 10\n"
+                "wait 0.3\nexpect text inf\ndrag 880 920 100 920 0.3\nwait 0.3\n"
+                "tap ConfirmDistance\nuntil hidden \"NearbyListRows/Two Gates\" 15\n"
+                "wait 0.3\ndump\n",
+            {"--location", "45.0,9.0"});
     const std::size_t first = out.find("screen 1080x1920");
     const std::size_t second = out.find("screen 1080x1920", first + 1);
     ASSERT_NE(second, std::string::npos) << out;
@@ -221,10 +224,13 @@ TEST_F(App, TheNearbyListSortsByDistanceWithinTheChosenThreshold) {
 }
 
 TEST_F(App, ACategorysDistanceSwitchSortsItsListAndRestoresItsOrder) {
-    const std::string out = Run(std::string(kReady) +
-                                    "tap \"Category outdoors\"\nwait 1.5\ntap DistanceSort\n"
-                                    "wait 1.5\ndump\ntap DistanceSort\nwait 1\ndump\n",
-                                {"--location", "45.0,9.0"});
+    const std::string out =
+        Run(std::string(kReady) +
+                "tap \"Category outdoors\"\nuntil visible \"CategoryListRows/Near Park\" 10\n"
+                "wait 0.5\ntap DistanceSort\n"
+                "until visible \"CategoryListRows/Near Park/Distance\" 15\n"
+                "wait 0.3\ndump\ntap DistanceSort\nwait 0.5\ndump\n",
+            {"--location", "45.0,9.0"});
     const std::size_t first = out.find("screen 1080x1920");
     const std::size_t second = out.find("screen 1080x1920", first + 1);
     ASSERT_NE(second, std::string::npos) << out;
@@ -239,8 +245,10 @@ TEST_F(App, ACategorysDistanceSwitchSortsItsListAndRestoresItsOrder) {
 
 TEST_F(App, CoversAreFetchedOnlyForRowsOnScreen) {
     Process p(Args(std::string(kReady) +
-                   "tap \"Category museums\"\nwait 2\nexpect log Manifest arrived\n"
-                   "dump\nwait 3\ndrag 540 300 540 1500 0.5\nwait 2\ndump\nwait 3\n"));
+                   "tap \"Category museums\"\n"
+                   "until hidden \"CategoryListRows/Museum06/Cover/CoverSpinner\" 20\n"
+                   "wait 0.5\ndump\nwait 3\ndrag 540 300 540 1500 0.5\n"
+                   "until hidden \"CategoryListRows/Museum12/Cover/CoverSpinner\" 20\n"));
     ASSERT_TRUE(p.WaitForOutput("CategoryListHeader", 40)) << p.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto count = [&](int i) {
