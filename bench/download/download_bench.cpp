@@ -67,19 +67,21 @@ struct Run {
         const long base = ResidentKiB();
         long peak = base;
         const auto start = Clock::now();
-        std::vector<vireo::FileDownload*> downloads;
+        std::vector<vireo::DownloadHandle<vireo::FileDownload>> downloads;
         int owner = 0;
         for (const auto& u : urls)
             downloads.push_back(downloader->DownloadFile(u, "", "bench", size, &owner));
         for (bool busy = true; busy;) {
             world.RunFrame(1 / 60.0);
             busy = false;
-            for (auto* d : downloads)
-                busy |= d->DownloadState() == vireo::ObjectDownload::DownloadStatus::Downloading;
+            for (const auto& d : downloads)
+                busy |=
+                    d.Get()->DownloadState() == vireo::ObjectDownload::DownloadStatus::Downloading;
             peak = std::max(peak, ResidentKiB());
         }
         const double took = Seconds(start);
-        for (auto* d : downloads) {
+        for (const auto& h : downloads) {
+            const vireo::FileDownload* d = h.Get();
             if (d->DownloadState() != vireo::ObjectDownload::DownloadStatus::Finished) {
                 std::fprintf(stderr, "download failed: %s\n", d->Error().c_str());
             }

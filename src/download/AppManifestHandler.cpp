@@ -42,12 +42,24 @@ engine::Routine AppManifestHandler::ManifestRoutine(float waitTime) {
     if (waitTime > 0) co_await engine::WaitSeconds(waitTime);
     if (downloadStats) downloadStats->Reset(1.f);
     const std::string url = ManifestUrl();
-    ObjectDownloader* downloader = ObjectDownloader::Instance.Get();
-    FileDownload* download =
-        downloader ? downloader->DownloadFile(url, "", "", kManifestFileName, -1, this, false)
-                   : nullptr;
+    auto release = [&] {
+        if (ObjectDownloader* downloader = ObjectDownloader::Instance.Get()) {
+            downloader->TryDispose(url, this, false);
+        }
+    };
+    DownloadHandle<FileDownload> handle;
+    if (ObjectDownloader* downloader = ObjectDownloader::Instance.Get()) {
+        handle = downloader->DownloadFile(url, "", "", kManifestFileName, -1, this, false);
+    }
+    const bool started = !handle.IsEmpty();
     for (;;) {
-        const std::string error = !downloader ? "no download manager"
+        // Resolved again after every wait: the manager frees its downloads when it goes.
+        FileDownload* download = handle.Get();
+        if (started && !download) {
+            engine::Log::Error("Could not download manifest file - {0}", kManagerGone);
+            co_return;
+        }
+        const std::string error = !ObjectDownloader::Instance ? "no download manager"
                                   : !download ? "the address is taken by a bundle download"
                                               : download->Error();
         if (download && downloadStats) downloadStats->UpdateStats(download->DownloadedBytes(), -1);
@@ -56,14 +68,14 @@ engine::Routine AppManifestHandler::ManifestRoutine(float waitTime) {
         if (state == ObjectDownload::DownloadStatus::Finished) {
             ManifestData = std::make_shared<AppManifestInfo::ApplicationManifest>(
                 download->DownloadedFilePath);
-            downloader->TryDispose(url, this, false);
+            release();
             IsDone = true;
             co_return;
         }
         if (state != ObjectDownload::DownloadStatus::Downloading) {
             engine::Log::Error("Could not download manifest file - {0} retrying in 2 seconds",
                                error);
-            if (downloader) downloader->TryDispose(url, this, false);
+            release();
             (void)StartRoutine(ManifestRoutine(kRetrySeconds));
             co_return;
         }

@@ -21,6 +21,9 @@ public:
     // The file name of the manifest in the root of the content cache.
     static constexpr const char* kManifestFileName = "manifest.bin";
     static constexpr float kRetrySeconds = 2.f;
+    // Logged once when the download manager goes while the manifest transfers; the routine
+    // then stops (there is nothing left to retry with).
+    static constexpr const char* kManagerGone = "the download manager is gone";
 
     std::shared_ptr<AppManifestInfo::ApplicationManifest> ManifestData;
     bool IsDone = false;

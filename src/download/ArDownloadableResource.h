@@ -32,7 +32,8 @@ public:
     virtual void CreateResource() = 0;
     // Looks up the resource records in the item's registry.
     virtual void InitializeDownloadInfo(const ArCategoryItem& catItem) = 0;
-    // The downloads started, in start order (owned by the download manager).
+    // The downloads started and still alive, in start order (owned by the download manager:
+    // valid for this frame only, ask again after a wait).
     virtual std::vector<ObjectDownload*> GetDownloadObjects() const = 0;
 
     // Every extra resource on the content object and its descendants, in hierarchy order.

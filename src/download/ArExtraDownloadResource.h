@@ -1,7 +1,8 @@
 #pragma once
 // The component base of extra resources: a configured list of resource names of the item's
 // registry, looked up when the store page prepares the content, and the download objects
-// (of kind T) a subclass starts for them. Destroying the component frees its downloads.
+// (of kind T) a subclass starts for them, kept as handles of the download manager.
+// Destroying the component frees its downloads.
 //
 //   class GlowTextures : public vireo::ArExtraDownloadResource<vireo::FileDownload> {
 //   public:
@@ -51,11 +52,16 @@ class ArExtraDownloadResource : public engine::Component, public ArDownloadableR
 
 public:
     std::vector<ResourceInfo> resourceInfos;  // configured names; records filled at run time
-    std::vector<T*> ResourceDownloadObjects;  // started by this component, in start order
+    // Started by this component, in start order.
+    std::vector<DownloadHandle<T>> ResourceDownloadObjects;
 
+    // A download that is gone (the manager with it) is not finished.
     bool DownloadFinished() const override {
         return std::all_of(ResourceDownloadObjects.begin(), ResourceDownloadObjects.end(),
-                           [](const T* d) { return d->Downloaded(); });
+                           [](const DownloadHandle<T>& h) {
+                               const T* d = h.Get();
+                               return d && d->Downloaded();
+                           });
     }
     void InitializeDownloadInfo(const ArCategoryItem& catItem) override {
         for (ResourceInfo& info : resourceInfos) {
@@ -63,7 +69,11 @@ public:
         }
     }
     std::vector<ObjectDownload*> GetDownloadObjects() const override {
-        return {ResourceDownloadObjects.begin(), ResourceDownloadObjects.end()};
+        std::vector<ObjectDownload*> out;
+        for (const DownloadHandle<T>& h : ResourceDownloadObjects) {
+            if (T* d = h.Get()) out.push_back(d);
+        }
+        return out;
     }
     void DownloadResource() override {}
     void CreateResource() override {}
@@ -71,8 +81,8 @@ public:
     // else holds them) and forgets them.
     virtual void FreeResources() {
         if (ObjectDownloader* downloader = ObjectDownloader::Instance.Get()) {
-            for (const T* d : ResourceDownloadObjects)
-                downloader->TryDispose(d->Url, Owner(), true);
+            for (const DownloadHandle<T>& h : ResourceDownloadObjects)
+                downloader->TryDispose(h.Url(), Owner(), true);
         }
         ResourceDownloadObjects.clear();
     }
@@ -81,9 +91,9 @@ public:
     const void* Owner() const { return static_cast<const engine::Component*>(this); }
 
 protected:
-    // Adds a started download (once; a refused request, null, is left out).
-    void Track(T* download) {
-        if (!download) return;
+    // Adds a started download (once; a refused request, an empty handle, is left out).
+    void Track(const DownloadHandle<T>& download) {
+        if (download.IsEmpty()) return;
         if (std::find(ResourceDownloadObjects.begin(), ResourceDownloadObjects.end(), download) ==
             ResourceDownloadObjects.end()) {
             ResourceDownloadObjects.push_back(download);

@@ -35,7 +35,7 @@ void CoverDownloadHandler::Dispose() {
     if (ObjectDownloader* downloader = ObjectDownloader::Instance.Get()) {
         downloader->TryDispose(coverResource->Url, this, true);
     }
-    dlObj = nullptr;
+    dlObj = {};
     downloadingState.request.reset();
     CoverTexture = nullptr;
     if (currentState != &errorState) currentState = &hiddenState;
@@ -63,7 +63,7 @@ void CoverDownloadHandler::HiddenState::Process(CoverDownloadHandler& handler) {
     }
     handler.dlObj = downloader->DownloadAssetBundle(*handler.coverResource, &handler,
                                                     CustomCache::kCoversFolder, true);
-    if (!handler.dlObj) {
+    if (handler.dlObj.IsEmpty()) {
         handler.Fail("cover download failed: " + handler.coverResource->Url +
                      " is taken by another kind of download, for ar cover: " + handler.ItemName());
         return;
@@ -89,7 +89,13 @@ CoverDownloadHandler::DownloadingState::TextureLoad::Assets() const {
 }
 
 void CoverDownloadHandler::DownloadingState::Process(CoverDownloadHandler& handler) {
-    AssetBundleDownload& dl = *handler.dlObj;
+    AssetBundleDownload* held = handler.dlObj.Get();
+    if (!held) {
+        handler.Fail("cover download failed: the download manager is gone, for ar cover: " +
+                     handler.ItemName());
+        return;
+    }
+    AssetBundleDownload& dl = *held;
     switch (dl.DownloadState()) {
         case Status::Finished: {
             if (!request) {
@@ -123,7 +129,7 @@ void CoverDownloadHandler::DownloadingState::Process(CoverDownloadHandler& handl
             if (ObjectDownloader* downloader = ObjectDownloader::Instance.Get()) {
                 downloader->TryDispose(handler.coverResource->Url, &handler, false);
             }
-            handler.dlObj = nullptr;
+            handler.dlObj = {};
             request.reset();
             handler.currentState = &handler.idleState;
             return;

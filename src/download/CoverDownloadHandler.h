@@ -1,7 +1,9 @@
 #pragma once
 // Fetches an item's cover (a small content bundle holding one texture) while its owner is on
 // screen, releases it when the owner leaves the view, and retries name-resolution failures
-// with the download manager's back-off. The owner advances it once per frame.
+// with the download manager's back-off. The owner advances it once per frame. When the
+// download manager goes while the cover transfers, the handler stops in its error state
+// (logged once).
 //
 //   class ItemRow : public engine::Component, public vireo::IUIVisibility {
 //       std::unique_ptr<vireo::CoverDownloadHandler> cover;
@@ -17,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "src/download/DownloadHandle.h"
 
 namespace engine {
 class AssetLoadRequest;
@@ -101,7 +105,8 @@ public:
     VisibleIdleState idleState;
     ErrorState errorState;
     BaseState* currentState = &hiddenState;
-    AssetBundleDownload* dlObj = nullptr;  // owned by the download manager while held
+    // The cover download while held; resolved at every step (the manager owns it).
+    DownloadHandle<AssetBundleDownload> dlObj;
     std::shared_ptr<ResourceDownloadInfo> coverResource;
 
 private:

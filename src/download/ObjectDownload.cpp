@@ -4,12 +4,15 @@
 #include <filesystem>
 
 #include "engine/content/Bundle.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/BundleCache.h"
 #include "engine/net/BundleRequest.h"
 #include "engine/net/WebRequests.h"
+#include "src/cache/CacheIncoming.h"
 #include "src/cache/CacheNames.h"
 #include "src/cache/CustomCache.h"
+#include "src/download/BundleFileCheck.h"
 
 namespace vireo {
 namespace {
@@ -18,11 +21,22 @@ namespace {
 constexpr std::uint8_t kDefaultShenaniganOffset = 0x5A;
 std::uint8_t shenaniganOffset = kDefaultShenaniganOffset;
 
-// Where transfers stream while they run: a folder of the cache root, one file per transfer.
-std::filesystem::path IncomingFile() {
-    static std::uint64_t counter = 0;
-    return std::filesystem::path(CustomCache::FullPath()) / ".incoming" /
-           ("transfer-" + std::to_string(++counter));
+// A received size that differs from the one the manifest gives is worth a warning only:
+// the file is checked by what it holds.
+void WarnOnSizeMismatch(const std::string& url, const std::filesystem::path& received,
+                        std::int64_t expected) {
+    if (expected <= 0) return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(received, ec);
+    if (ec || static_cast<std::int64_t>(size) == expected) return;
+    engine::Log::Warning("{0} arrived with {1} bytes instead of the {2} the manifest gives", url,
+                         size, expected);
+}
+
+// Drops a received file that is not kept.
+void RemoveReceived(const std::filesystem::path& received) {
+    std::error_code ec;
+    std::filesystem::remove(received, ec);
 }
 
 // Bundles get their own folder for the video clips they hold.
@@ -116,13 +130,14 @@ void FileDownload::SendRequestInternal() {
                 data[i] = static_cast<std::uint8_t>(data[i] - offset);
         };
     }
-    downloadRequest = Net().GetToFile(Url, IncomingFile(), std::move(decode));
+    downloadRequest = Net().GetToFile(Url, CacheIncoming::NewTransferPath(), std::move(decode));
     downloadRequest->OnComplete([this](engine::WebRequest&) { Completed(); });
 }
 
 void FileDownload::Completed() {
     if (!downloadRequest || !downloadRequest->Error().empty()) return;  // the error stays visible
     const std::filesystem::path received = downloadRequest->FilePath();
+    WarnOnSizeMismatch(Url, received, DownloadSize);
     std::string error;
     const std::string stored =
         !fileName.empty()
@@ -131,8 +146,7 @@ void FileDownload::Completed() {
     if (stored.empty()) {
         // Not stored means not downloaded: report it rather than finish without a file.
         storeError_ = "Could not store the downloaded file: " + error;
-        std::error_code ec;
-        std::filesystem::remove(received, ec);
+        RemoveReceived(received);
         return;
     }
     DownloadedFilePath = stored;
@@ -229,18 +243,25 @@ void AssetBundleCustomCacheDownload::SendRequestInternal() {
         // A current token whose bundle does not load: download it again.
     }
     isCached = false;
-    request_ = Net().GetToFile(Url, IncomingFile());
+    request_ = Net().GetToFile(Url, CacheIncoming::NewTransferPath());
     request_->OnComplete([this](engine::WebRequest&) { Completed(); });
 }
 
 void AssetBundleCustomCacheDownload::Completed() {
     if (!request_ || !request_->Error().empty()) return;
     const std::filesystem::path received = request_->FilePath();
+    WarnOnSizeMismatch(Url, received, DownloadSize);
+    // Only a file that opens as a bundle becomes current; the old one stays otherwise, and
+    // the next request transfers again.
     std::string error;
+    if (!CheckBundleFile(received, &error)) {
+        storeError_ = error;
+        RemoveReceived(received);
+        return;
+    }
     if (CustomCache::CacheResourceFrom(FileName, Version, cachePath, received, &error).empty()) {
         storeError_ = "Could not store the downloaded bundle: " + error;
-        std::error_code ec;
-        std::filesystem::remove(received, ec);
+        RemoveReceived(received);
         return;
     }
     request_.reset();

@@ -2,11 +2,14 @@
 // One shared download: a file for the content cache or a content bundle. Callers poll
 // DownloadState() every frame, call SendRequest() on RecoverableError (it re-sends only when
 // the back-off allows: 2, 4, 8, then every 10 seconds after the previous request), and
-// release it with ObjectDownloader::TryDispose.
+// release it with ObjectDownloader::TryDispose. Holders keep a DownloadHandle, never a
+// pointer: the manager owns the download and may free it at any frame.
 //
-//   FileDownload* dl = ObjectDownloader::Instance->DownloadFile(url, hash, "CategoryItemCovers",
-//   size, this); switch (dl->DownloadState()) { case ObjectDownload::DownloadStatus::Finished:
-//   Use(dl->DownloadedFilePath); ... }
+//   auto handle = ObjectDownloader::Instance->DownloadFile(url, hash, "CategoryItemCovers",
+//                                                          size, this);
+//   if (FileDownload* dl = handle.Get()) switch (dl->DownloadState()) {
+//       case ObjectDownload::DownloadStatus::Finished: Use(dl->DownloadedFilePath); ...
+//   }
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +39,7 @@ public:
     ObjectDownload& operator=(const ObjectDownload&) = delete;
 
     std::string Url;
+    std::uint64_t Id = 0;         // given by the download manager, unique in the run
     std::int64_t DownloadSize;    // as the caller gave it (-1 or 0: unknown)
     float lastRequestTime = 0.f;  // real seconds since start of the last request
     float timeOut = 1.f;          // the current back-off

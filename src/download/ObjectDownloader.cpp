@@ -4,11 +4,21 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "src/cache/CacheIncoming.h"
 #include "src/catalogue/ResourceDownloadInfo.h"
 
 namespace vireo {
 
 engine::Ref<ObjectDownloader> ObjectDownloader::Instance;
+
+ObjectDownload* ResolveDownload(const std::string& url, std::uint64_t id) {
+    ObjectDownloader* downloader = ObjectDownloader::Instance.Get();
+    if (!downloader) return nullptr;
+    auto it = downloader->downloadObjects.find(url);
+    if (it == downloader->downloadObjects.end()) return nullptr;
+    ObjectDownload* download = it->second.DownloadObj.get();
+    return download->Id == id ? download : nullptr;
+}
 
 void ObjectDownloader::Awake() {
     if (Instance && Instance.Get() != this) {
@@ -16,6 +26,8 @@ void ObjectDownloader::Awake() {
         return;
     }
     Instance = this;
+    // What killed runs left behind (this process's own transfers are never touched).
+    CacheIncoming::SweepAbandoned();
 }
 
 void ObjectDownloader::OnDestroy() {
@@ -31,40 +43,42 @@ void ObjectDownloader::AddOwner(ObjectDownloadReference& ref, const void* owner)
 
 ObjectDownloader::ObjectDownloadReference& ObjectDownloader::Register(
     const std::string& url, std::unique_ptr<ObjectDownload> download) {
+    static std::uint64_t lastId = 0;
     ObjectDownload& d = *download;
+    d.Id = ++lastId;
     ObjectDownloadReference& ref = downloadObjects[url];
     ref.DownloadObj = std::move(download);
     d.SendRequest();  // the first request always goes out
     return ref;
 }
 
-FileDownload* ObjectDownloader::DownloadFile(const std::string& url, const std::string& hash,
-                                             const std::string& cachePath,
-                                             std::int64_t contentLength, const void* callerRef) {
+DownloadHandle<FileDownload> ObjectDownloader::DownloadFile(const std::string& url,
+                                                            const std::string& hash,
+                                                            const std::string& cachePath,
+                                                            std::int64_t contentLength,
+                                                            const void* callerRef) {
     return DownloadFile(url, hash, cachePath, "", contentLength, callerRef, false);
 }
 
-FileDownload* ObjectDownloader::DownloadFile(const std::string& url, const std::string& hash,
-                                             const std::string& cachePath,
-                                             const std::string& fileName,
-                                             std::int64_t contentLength, const void* callerRef,
-                                             bool isShenaniganCoded) {
+DownloadHandle<FileDownload> ObjectDownloader::DownloadFile(
+    const std::string& url, const std::string& hash, const std::string& cachePath,
+    const std::string& fileName, std::int64_t contentLength, const void* callerRef,
+    bool isShenaniganCoded) {
     auto it = downloadObjects.find(url);
     if (it != downloadObjects.end()) {
         AddOwner(it->second, callerRef);
-        return dynamic_cast<FileDownload*>(it->second.DownloadObj.get());
+        return HandleOf<FileDownload>(it->second);
     }
     ObjectDownloadReference& ref =
         Register(url, std::make_unique<FileDownload>(GetWorld(), url, hash, cachePath, fileName,
                                                      contentLength, isShenaniganCoded));
     AddOwner(ref, callerRef);
-    return static_cast<FileDownload*>(ref.DownloadObj.get());
+    return HandleOf<FileDownload>(ref);
 }
 
-AssetBundleDownload* ObjectDownloader::DownloadAssetBundle(const ResourceDownloadInfo& dlInfo,
-                                                           const void* callerRef,
-                                                           const std::string& customCacheFolderPath,
-                                                           bool allowLoadFromMemory) {
+DownloadHandle<AssetBundleDownload> ObjectDownloader::DownloadAssetBundle(
+    const ResourceDownloadInfo& dlInfo, const void* callerRef,
+    const std::string& customCacheFolderPath, bool allowLoadFromMemory) {
     std::string fileName = dlInfo.Url;
     if (dlInfo.ResourceType() == ResourceDownloadInfo::ResourceInfoType::assetbundle) {
         const auto& name =
@@ -74,7 +88,7 @@ AssetBundleDownload* ObjectDownloader::DownloadAssetBundle(const ResourceDownloa
     auto it = downloadObjects.find(dlInfo.Url);
     if (it != downloadObjects.end()) {
         AddOwner(it->second, callerRef);
-        return dynamic_cast<AssetBundleDownload*>(it->second.DownloadObj.get());
+        return HandleOf<AssetBundleDownload>(it->second);
     }
     std::unique_ptr<AssetBundleDownload> download;
     if (customCacheFolderPath.empty()) {
@@ -87,7 +101,7 @@ AssetBundleDownload* ObjectDownloader::DownloadAssetBundle(const ResourceDownloa
     }
     ObjectDownloadReference& ref = Register(dlInfo.Url, std::move(download));
     AddOwner(ref, callerRef);
-    return static_cast<AssetBundleDownload*>(ref.DownloadObj.get());
+    return HandleOf<AssetBundleDownload>(ref);
 }
 
 void ObjectDownloader::TryDispose(const std::string& url, const void* owner,

@@ -2,10 +2,14 @@
 // The application's single download manager: requests for one address share one download
 // object, counted by their owners (compared by identity); the last owner's TryDispose
 // disposes it. The manager itself never retries: callers poll and call SendRequest().
+// Requests hand out a DownloadHandle (address + id), never the download itself: holders
+// resolve it at every use, and it reads as null once the download or the manager is gone.
+// Each manager, as it comes up, removes the transfer files that killed runs left behind
+// (CacheIncoming::SweepAbandoned).
 //
-//   FileDownload* dl = ObjectDownloader::Instance->DownloadFile(url, hash, "CategoryItemCovers",
-//   size, this);
-//   ... every frame: dl->DownloadState(), dl->DownloadedBytes() ...
+//   DownloadHandle<FileDownload> dl = ObjectDownloader::Instance->DownloadFile(url, hash,
+//       "CategoryItemCovers", size, this);
+//   ... every frame: if (FileDownload* d = dl.Get()) d->DownloadState(), d->DownloadedBytes()
 //   ObjectDownloader::Instance->TryDispose(url, this, false);
 #include <map>
 #include <memory>
@@ -15,6 +19,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Describe.h"
 #include "engine/core/Ref.h"
+#include "src/download/DownloadHandle.h"
 #include "src/download/ObjectDownload.h"
 
 namespace vireo {
@@ -32,17 +37,19 @@ public:
     };
     std::map<std::string, ObjectDownloadReference> downloadObjects;
 
-    FileDownload* DownloadFile(const std::string& url, const std::string& hash,
-                               const std::string& cachePath, std::int64_t contentLength,
-                               const void* callerRef);
-    FileDownload* DownloadFile(const std::string& url, const std::string& hash,
-                               const std::string& cachePath, const std::string& fileName,
-                               std::int64_t contentLength, const void* callerRef,
-                               bool isShenaniganCoded);
-    AssetBundleDownload* DownloadAssetBundle(const ResourceDownloadInfo& dlInfo,
-                                             const void* callerRef,
-                                             const std::string& customCacheFolderPath,
-                                             bool allowLoadFromMemory);
+    // An empty handle when the address is taken by the other kind of download (the caller
+    // still counts as its owner).
+    DownloadHandle<FileDownload> DownloadFile(const std::string& url, const std::string& hash,
+                                              const std::string& cachePath,
+                                              std::int64_t contentLength, const void* callerRef);
+    DownloadHandle<FileDownload> DownloadFile(const std::string& url, const std::string& hash,
+                                              const std::string& cachePath,
+                                              const std::string& fileName,
+                                              std::int64_t contentLength, const void* callerRef,
+                                              bool isShenaniganCoded);
+    DownloadHandle<AssetBundleDownload> DownloadAssetBundle(
+        const ResourceDownloadInfo& dlInfo, const void* callerRef,
+        const std::string& customCacheFolderPath, bool allowLoadFromMemory);
     void TryDispose(const std::string& url, const void* owner, bool unloadAssetBundleObjects);
     bool GetDownloaded(const std::string& url, ObjectDownload*& downloadedObj) const;
 
@@ -56,6 +63,12 @@ private:
     ObjectDownloadReference& Register(const std::string& url,
                                       std::unique_ptr<ObjectDownload> download);
     static void AddOwner(ObjectDownloadReference& ref, const void* owner);
+    // The handle of the download registered under `url` when it is of kind T, else empty.
+    template <class T>
+    DownloadHandle<T> HandleOf(const ObjectDownloadReference& ref) const {
+        if (!dynamic_cast<T*>(ref.DownloadObj.get())) return {};
+        return {ref.DownloadObj->Url, ref.DownloadObj->Id};
+    }
 };
 
 }  // namespace vireo

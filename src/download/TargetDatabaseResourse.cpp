@@ -29,13 +29,11 @@ void TargetDatabaseResourse::DownloadResource() {
 }
 
 void TargetDatabaseResourse::CreateResource() {
-    if (ResourceDownloadObjects.empty()) return;
-    for (const FileDownload* d : ResourceDownloadObjects) {
-        if (!d->Downloaded()) return;
-    }
+    if (ResourceDownloadObjects.empty() || !DownloadFinished()) return;
     std::string description;
     std::string database;
-    for (const FileDownload* d : ResourceDownloadObjects) {
+    for (const DownloadHandle<FileDownload>& h : ResourceDownloadObjects) {
+        const FileDownload* d = h.Get();  // alive: every one has finished
         if (d->FileName().find(kDescriptionSuffix) != std::string::npos) {
             description = d->DownloadedFilePath;
         } else {

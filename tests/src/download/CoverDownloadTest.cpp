@@ -86,8 +86,8 @@ TEST_F(Covers, FetchedWhileVisibleAndReleasedWhenTheRowScrollsAway) {
     EXPECT_EQ(cover.CoverTexture->Width(), 1);
     EXPECT_EQ(cover.CoverTexture->Pixels()[0], 200);
     EXPECT_EQ(server->RequestCount("/lamp_cover.bundle"), 1);
-    ASSERT_NE(cover.dlObj, nullptr);
-    std::shared_ptr<engine::Bundle> bundle = cover.dlObj->Bundle();
+    ASSERT_NE(cover.dlObj.Get(), nullptr);
+    std::shared_ptr<engine::Bundle> bundle = cover.dlObj.Get()->Bundle();
 
     row.visible = false;
     cover.ProcessState();
@@ -122,7 +122,7 @@ TEST_F(Covers, WithoutAVisibilityElementTheCoverLoadsAtOnceAndIsKept) {
     ASSERT_EQ(early.currentState, &early.downloadingState);
     early.Dispose();
     EXPECT_EQ(early.currentState, &early.hiddenState);
-    EXPECT_EQ(early.dlObj, nullptr);
+    EXPECT_TRUE(early.dlObj.IsEmpty());
     EXPECT_FALSE(Registered());
     ASSERT_TRUE(RunUntil({&early}, [&] { return early.IsShowingCover(); }));
 }
@@ -140,7 +140,7 @@ TEST_F(Covers, RowsOfOneItemShareTheDownloadAndTheTexture) {
     EXPECT_EQ(a.currentState, &a.hiddenState);
     EXPECT_TRUE(b.IsShowingCover());
     ASSERT_TRUE(Registered());
-    EXPECT_FALSE(b.dlObj->Bundle()->IsUnloaded());
+    EXPECT_FALSE(b.dlObj.Get()->Bundle()->IsUnloaded());
 
     b.Dispose();
     EXPECT_FALSE(Registered());

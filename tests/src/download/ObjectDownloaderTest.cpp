@@ -51,8 +51,8 @@ struct Downloads : ::testing::Test {
 TEST_F(Downloads, OwnersShareOneTransferAndTheLastReleaseDisposes) {
     server->SetContent("/cover.png", "picture");
     const std::string url = server->Url("/cover.png");
-    FileDownload* a = downloader->DownloadFile(url, "v1", "CategoryItemCovers", 7, &ownerA);
-    FileDownload* b = downloader->DownloadFile(url, "v1", "CategoryItemCovers", 7, &ownerB);
+    FileDownload* a = downloader->DownloadFile(url, "v1", "CategoryItemCovers", 7, &ownerA).Get();
+    FileDownload* b = downloader->DownloadFile(url, "v1", "CategoryItemCovers", 7, &ownerB).Get();
     EXPECT_EQ(a, b);
     ASSERT_TRUE(RunUntil([&] { return a->DownloadState() != Status::Downloading; }));
     EXPECT_EQ(a->DownloadState(), Status::Finished) << a->Error();
@@ -70,12 +70,13 @@ TEST_F(Downloads, OwnersShareOneTransferAndTheLastReleaseDisposes) {
     EXPECT_FALSE(downloader->GetDownloaded(url, found));
 
     // Asked again with the stored token: served from the cache at once, no transfer.
-    FileDownload* again = downloader->DownloadFile(url, "v1", "CategoryItemCovers", 7, &ownerC);
+    FileDownload* again =
+        downloader->DownloadFile(url, "v1", "CategoryItemCovers", 7, &ownerC).Get();
     EXPECT_EQ(again->DownloadState(), Status::Finished);
     EXPECT_EQ(server->RequestCount("/cover.png"), 1);
     downloader->TryDispose(url, &ownerC, false);
     // Without a token it always transfers.
-    FileDownload* fresh = downloader->DownloadFile(url, "", "CategoryItemCovers", 7, &ownerC);
+    FileDownload* fresh = downloader->DownloadFile(url, "", "CategoryItemCovers", 7, &ownerC).Get();
     ASSERT_TRUE(RunUntil([&] { return fresh->DownloadState() == Status::Finished; }));
     EXPECT_EQ(server->RequestCount("/cover.png"), 2);
 }
@@ -101,7 +102,7 @@ TEST_F(Downloads, TransferErrorsFollowTheRecoverableRule) {
          "Cannot resolve destination host"},
     };
     for (const Case& c : cases) {
-        FileDownload* d = downloader->DownloadFile(c.url, "", "ARObjects", -1, &ownerA);
+        FileDownload* d = downloader->DownloadFile(c.url, "", "ARObjects", -1, &ownerA).Get();
         ASSERT_TRUE(RunUntil([&] { return d->DownloadState() != Status::Downloading; })) << c.url;
         EXPECT_EQ(d->DownloadState(), c.state) << c.url << ": " << d->Error();
         if (*c.error) {
@@ -119,7 +120,8 @@ TEST_F(Downloads, TransferErrorsFollowTheRecoverableRule) {
 TEST_F(Downloads, ResendsFollowTheBackOff) {
     // A manual clock: frames of a quarter second, whatever the wall clock does.
     const std::string url = "http://content.invalid/manifest.bin";
-    FileDownload* d = downloader->DownloadFile(url, "", "", "manifest.bin", -1, &ownerA, false);
+    FileDownload* d =
+        downloader->DownloadFile(url, "", "", "manifest.bin", -1, &ownerA, false).Get();
     std::vector<double> sent;
     for (int frame = 0; frame < 40 * 4; ++frame) {
         world->RunFrame(0.25);
@@ -137,7 +139,8 @@ TEST_F(Downloads, ByteShiftedFilesAreDecoded) {
     server->SetRule("/targets.dat", {.byteShift = FileDownload::ShenaniganOffset()});
     const std::string url = server->Url("/targets.dat");
     FileDownload* d =
-        downloader->DownloadFile(url, "t1", "TargetDatabase", "targets.dat", 15, &ownerA, true);
+        downloader->DownloadFile(url, "t1", "TargetDatabase", "targets.dat", 15, &ownerA, true)
+            .Get();
     ASSERT_TRUE(RunUntil([&] { return d->DownloadState() == Status::Finished; })) << d->Error();
     std::ifstream in(d->DownloadedFilePath, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "target database");
@@ -157,7 +160,7 @@ TEST_F(Downloads, CustomCacheBundlesLoadAndAreServedFromTheCacheNextTime) {
     info.Hash = "0123456789abcdef0123456789abcdef";
     info.AssetBundleName = "ItemMenu";
     AssetBundleDownload* d =
-        downloader->DownloadAssetBundle(info, &ownerA, "CategoryItemARHandlers", true);
+        downloader->DownloadAssetBundle(info, &ownerA, "CategoryItemARHandlers", true).Get();
     ASSERT_TRUE(RunUntil([&] { return d->DownloadState() != Status::Downloading; }));
     ASSERT_EQ(d->DownloadState(), Status::Finished) << d->Error();
     ASSERT_NE(d->Bundle(), nullptr);
@@ -165,12 +168,12 @@ TEST_F(Downloads, CustomCacheBundlesLoadAndAreServedFromTheCacheNextTime) {
     downloader->TryDispose(info.Url, &ownerA, true);
 
     AssetBundleDownload* again =
-        downloader->DownloadAssetBundle(info, &ownerB, "CategoryItemARHandlers", true);
+        downloader->DownloadAssetBundle(info, &ownerB, "CategoryItemARHandlers", true).Get();
     EXPECT_EQ(again->DownloadState(), Status::Finished);
     EXPECT_NE(again->Bundle(), nullptr);
     EXPECT_EQ(server->RequestCount("/menu.bundle"), 1);
     // The other kind of download under the same address is refused (the owner still counts).
-    EXPECT_EQ(downloader->DownloadFile(info.Url, "", "", -1, &ownerC), nullptr);
+    EXPECT_TRUE(downloader->DownloadFile(info.Url, "", "", -1, &ownerC).IsEmpty());
 }
 
 TEST_F(Downloads, TheManifestRoutineRetriesEveryTwoSecondsUntilTheServerAnswers) {
