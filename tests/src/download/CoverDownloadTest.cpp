@@ -2,6 +2,7 @@
 // released when it scrolls away, shared between rows of one item, and the error paths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/content/Bundle.h"
@@ -195,7 +196,7 @@ TEST_F(Covers, NameResolutionFailuresRetryWhileVisibleAndStopWhenHidden) {
     EXPECT_EQ(cover.currentState, &cover.hiddenState);
 }
 
-TEST_F(Covers, MissingOrBrokenCoversNeverShow) {
+TEST_F(Covers, ACoverMissingFromTheRegistryIsNeverFetched) {
     engine::LogCapture log;
     ArCategoryItem bare;
     bare.name = "Bare";
@@ -207,18 +208,112 @@ TEST_F(Covers, MissingOrBrokenCoversNeverShow) {
     Frames({&none}, 5);
     EXPECT_EQ(none.currentState, &none.hiddenState);
     none.Dispose();  // nothing to release
+    EXPECT_EQ(server->TotalRequestCount(), 0);
+}
 
-    // An answer that is no bundle at all: logged, and the cover stays empty for good.
-    server->SetContent("/lamp_cover.bundle", "<html>gateway error</html>");
-    CoverDownloadHandler broken(item, &row);
-    ASSERT_TRUE(RunUntil({&broken}, [&] { return broken.currentState == &broken.errorState; }));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "cover bundle could not be loaded"));
-    Frames({&broken}, 5);
-    EXPECT_EQ(broken.currentState, &broken.errorState);
-    EXPECT_EQ(broken.CoverTexture, nullptr);
-    broken.Dispose();
-    EXPECT_EQ(broken.currentState, &broken.errorState);
-    EXPECT_FALSE(Registered());
+// The bytes of `bundle` with one byte of its picture changed.
+std::string WithAlteredPicture(std::string bundle) {
+    const std::size_t at = bundle.find("IHDR");
+    EXPECT_NE(at, std::string::npos);
+    bundle[at + 6] = static_cast<char>(bundle[at + 6] ^ 0x40);
+    return bundle;
+}
+
+bool IncomingIsEmpty() {
+    const auto folder = std::filesystem::path(CustomCache::FullPath()) / ".incoming";
+    std::error_code ec;
+    return !std::filesystem::exists(folder) || std::filesystem::is_empty(folder, ec);
+}
+
+TEST_F(Covers, ABodyThatIsNoBundleIsNotKeptAndTheNextRequestFetchesItAgain) {
+    const std::string good = test::CoverBundleBytes("lamp_cover", true);
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"an error page answered with 200", "<html>gateway error</html>", "as a zip archive"},
+        {"a picture with one byte changed", WithAlteredPicture(good), "CRC error"},
+        {"the first half of the bundle", good.substr(0, good.size() / 2), "as a zip archive"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        const std::string path = "/cover" + std::to_string(i) + ".bundle";
+        ArCategoryItem lamp;
+        lamp.name = "Lamp";
+        const std::string coverUrl = server->Url(path);
+        lamp.resourceHandler.AddResource("Lamp_Copertina", coverUrl,
+                                         "00112233445566778899aabbccddeeff", 1000);
+        server->SetContent(path, c.body);
+        Row row;
+        CoverDownloadHandler cover(lamp, &row);
+        ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.currentState == &cover.idleState; }));
+        EXPECT_EQ(cover.CoverTexture, nullptr);
+        EXPECT_TRUE(
+            log.Contains(engine::LogLevel::Error, "The received file is not a content bundle"));
+        EXPECT_FALSE(CustomCache::IsCached(coverUrl));
+        EXPECT_TRUE(IncomingIsEmpty());
+
+        // Mended: the next request (the row back in view) transfers again and shows it.
+        server->SetContent(path, good);
+        row.visible = false;
+        cover.ProcessState();
+        row.visible = true;
+        ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.IsShowingCover(); }));
+        EXPECT_EQ(server->RequestCount(path), 2);
+        EXPECT_TRUE(CustomCache::IsCached(coverUrl));
+    }
+}
+
+TEST_F(Covers, AWrongBodyForANewVersionLeavesTheOldCoverCurrent) {
+    const std::string oldToken = "00112233445566778899aabbccddeeff";
+    {
+        CoverDownloadHandler cover(item, nullptr);
+        ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.IsShowingCover(); }));
+    }
+    ArCategoryItem updated;
+    updated.name = "Lamp";
+    updated.resourceHandler.AddResource("Lamp_Copertina", url, "ffeeddccbbaa99887766554433221100",
+                                        1000);
+    server->SetContent("/lamp_cover.bundle", "<html>maintenance</html>");
+    CoverDownloadHandler cover(updated, nullptr);
+    ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.currentState == &cover.idleState; }));
+    EXPECT_EQ(cover.CoverTexture, nullptr);
+    EXPECT_EQ(server->RequestCount("/lamp_cover.bundle"), 2);
+    EXPECT_EQ(CustomCache::GetResourceHash(url, CustomCache::kCoversFolder), oldToken);
+    EXPECT_NE(CustomCache::GetCachedBundle(url, CustomCache::kCoversFolder), nullptr);
+}
+
+TEST_F(Covers, SizesThatDifferFromTheManifestAreWarnedAbout) {
+    engine::LogCapture log;
+    CoverDownloadHandler cover(item, nullptr);
+    ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.IsShowingCover(); }));
+    const std::string size = std::to_string(test::CoverBundleBytes("lamp_cover", true).size());
+    EXPECT_TRUE(log.Contains(
+        engine::LogLevel::Warning,
+        url + " arrived with " + size + " bytes instead of the 1000 the manifest gives"));
+}
+
+// The download manager goes (its object destroyed) while the cover transfers: the handler
+// stops, logs it once and never touches the freed download.
+TEST_F(Covers, TheDownloadManagerGoingMidTransferStopsTheCover) {
+    engine::LogCapture log;
+    server->SetRule("/lamp_cover.bundle", {.bytesPerSecond = 200});
+    Row row;
+    CoverDownloadHandler cover(item, &row);
+    Frames({&cover}, 3);
+    ASSERT_EQ(cover.currentState, &cover.downloadingState);
+    world->Destroy(&downloader->GetGameObject());
+    downloader = nullptr;
+    Frames({&cover}, 10);
+    EXPECT_EQ(cover.currentState, &cover.errorState);
+    EXPECT_EQ(cover.CoverTexture, nullptr);
+    EXPECT_EQ(log.Count("cover download failed: the download manager is gone, for ar cover: Lamp"),
+              1);
+    cover.Dispose();
 }
 
 }  // namespace

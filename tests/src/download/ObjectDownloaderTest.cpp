@@ -200,5 +200,25 @@ TEST_F(Downloads, TheManifestRoutineRetriesEveryTwoSecondsUntilTheServerAnswers)
     EXPECT_FALSE(downloader->GetDownloaded(handler->appManifest.manifestUrl, left));  // released
 }
 
+// The download manager goes (its object destroyed) while the manifest transfers: the routine
+// logs it once and stops, without touching the freed download or retrying.
+TEST_F(Downloads, TheManifestRoutineStopsWhenTheDownloadManagerGoes) {
+    engine::LogCapture log;
+    server->SetContent("/manifest.bin", std::string(4096, 'm'));
+    server->SetRule("/manifest.bin", {.bytesPerSecond = 512});
+    auto* handler = world->CreateObject("Manifest")->AddComponent<AppManifestHandler>();
+    handler->appManifest.manifestUrl = server->Url("/manifest.bin");
+    handler->DownloadManifest();
+    for (int i = 0; i < 3; ++i) world->RunFrame(1 / 60.0);
+    world->Destroy(&downloader->GetGameObject());
+    downloader = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return log.Count("the download manager is gone") > 0; }));
+    for (int i = 0; i < 3 * 60; ++i) world->RunFrame(1 / 20.0);  // past the retry time
+    EXPECT_EQ(log.Count("Could not download manifest file - the download manager is gone"), 1);
+    EXPECT_EQ(log.Count("retrying in 2 seconds"), 0);
+    EXPECT_FALSE(handler->IsDone);
+    EXPECT_EQ(server->RequestCount("/manifest.bin"), 1);
+}
+
 }  // namespace
 }  // namespace vireo
