@@ -152,7 +152,9 @@ void MainAppHandler::OpenCategoryItemStorePage(const std::shared_ptr<ArCategoryI
         return;
     }
     if (!passwordPanel) return;
-    passwordPanel->confirmButtonClicked = [this] { PasswordCategoryConfirmed(); };
+    passwordPanel->confirmButtonClicked = [self = engine::Ref<MainAppHandler>(this)] {
+        if (MainAppHandler* handler = self.Get()) handler->PasswordCategoryConfirmed();
+    };
     categoryToOpenOnPassConfirm = item;
     if (passwordField) passwordField->SetText("");
     passwordPanel->Open(LanguageManager::GetText("message_private_category"));

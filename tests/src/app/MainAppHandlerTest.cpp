@@ -154,6 +154,19 @@ TEST_F(Commands, APasswordIsAskedOnceAndARightAnswerIsRemembered) {
     EXPECT_FALSE(app->passwordPanel->confirmButtonClicked);
 }
 
+// The password panel outlives the controller (destroyed alone): a confirm then does nothing.
+TEST_F(Commands, AConfirmAfterTheControllerIsGoneDoesNothing) {
+    app->OpenCategoryItemStorePage(Item(0, 1));
+    engine::Ref<MessagePanel> panel = app->passwordPanel;
+    ASSERT_TRUE(panel->IsOpen());
+    world->Destroy(app);
+    app = nullptr;
+    Frames(1);
+    ASSERT_TRUE(panel);
+    panel->ConfirmClicked();
+    EXPECT_TRUE(panel->IsOpen());
+}
+
 TEST_F(Commands, TheFavouritesPageListsFavouritesInCatalogueOrder) {
     app->OpenFavPage();
     Settle();
