@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "engine/net/BundleCheck.h"
+
 namespace engine {
 
 BundleRequest::BundleRequest(WebRequests& net, std::string url, std::string version,
@@ -43,6 +45,14 @@ void BundleRequest::Download() {
 
 void BundleRequest::Transferred(WebRequest& request) {
     if (!request.Error().empty()) return End(request.Error());
+    // A fresh transfer is checked whole before it counts as cached; a cache hit only has to
+    // open (it passed the check when it arrived).
+    std::string error;
+    if (!fromCache_ && !CheckReceivedBundle(filePath_, options_, &error)) {
+        std::error_code ec;
+        std::filesystem::remove(filePath_, ec);
+        return End(std::move(error));
+    }
     std::string reason;
     auto bundle = Bundle::LoadFromFile(filePath_, &reason, options_);
     if (!bundle) {

@@ -11,8 +11,9 @@
 // Like WebRequest: it ends inside WebRequests::Poll (a cache hit too, at the next one), the
 // owner's dropping it aborts it, and Abort() ends it at once. Errors: those of WebRequest,
 // web_error::kBadVersion for a version that is not 32 hexadecimal digits (no transfer), and
-// web_error::kBundleLoadPrefix + the reason when the received file is not a loadable bundle
-// (nothing is then kept in the cache). A cached file that no longer loads is fetched again.
+// web_error::kBundleLoadPrefix + the reason when the received file is not a whole bundle
+// (CheckReceivedBundle: nothing is then kept in the cache). A cached file that no longer loads is
+// fetched again.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -7,12 +7,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/BundleCache.h"
+#include "engine/net/BundleCheck.h"
 #include "engine/net/BundleRequest.h"
 #include "engine/net/WebRequests.h"
 #include "src/cache/CacheIncoming.h"
 #include "src/cache/CacheNames.h"
 #include "src/cache/CustomCache.h"
-#include "src/download/BundleFileCheck.h"
 
 namespace vireo {
 namespace {
@@ -254,7 +254,7 @@ void AssetBundleCustomCacheDownload::Completed() {
     // Only a file that opens as a bundle becomes current; the old one stays otherwise, and
     // the next request transfers again.
     std::string error;
-    if (!CheckBundleFile(received, &error)) {
+    if (!engine::CheckReceivedBundle(received, engine::BundleOptions{}, &error)) {
         storeError_ = error;
         RemoveReceived(received);
         return;

@@ -6,6 +6,7 @@
 #include "engine/content/BytesAsset.h"
 #include "engine/net/BundleRequest.h"
 #include "tests/engine/net/NetFixture.h"
+#include "tests/support/CoverBundle.h"
 
 namespace vireo::test {
 namespace {
@@ -109,10 +110,16 @@ TEST_F(BundleRequestTest, FailedTransfersAndNonBundlesLeaveNothingCached) {
     EXPECT_EQ(cut->Error(), web_error::kCutShort);
 
     server.ClearRules();
-    Serve("lamp.bundle", "this is not a zip archive");
-    auto garbage = Fetch(kV1);
-    EXPECT_TRUE(garbage->Error().starts_with(web_error::kBundleLoadPrefix)) << garbage->Error();
-    EXPECT_EQ(garbage->GetBundle(), nullptr);
+    std::string altered = CoverBundleBytes("lamp");  // its picture is stored as it is
+    const std::size_t at = altered.find("IHDR");
+    ASSERT_NE(at, std::string::npos);
+    altered[at + 6] ^= 0x40;  // the archive and its index still open; the entry's checksum fails
+    for (const std::string& body : {std::string("this is not a zip archive"), altered}) {
+        Serve("lamp.bundle", body);
+        auto garbage = Fetch(kV1);
+        EXPECT_TRUE(garbage->Error().starts_with(web_error::kBundleLoadPrefix)) << garbage->Error();
+        EXPECT_EQ(garbage->GetBundle(), nullptr);
+    }
 
     EXPECT_FALSE(cache.Contains(url, *Hash128::Parse(kV1)));
     const auto folder = cache.PathFor(url, *Hash128::Parse(kV1)).parent_path();

@@ -252,8 +252,7 @@ TEST_F(Covers, ABodyThatIsNoBundleIsNotKeptAndTheNextRequestFetchesItAgain) {
         CoverDownloadHandler cover(lamp, &row);
         ASSERT_TRUE(RunUntil({&cover}, [&] { return cover.currentState == &cover.idleState; }));
         EXPECT_EQ(cover.CoverTexture, nullptr);
-        EXPECT_TRUE(
-            log.Contains(engine::LogLevel::Error, "The received file is not a content bundle"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cannot load bundle: "));
         EXPECT_FALSE(CustomCache::IsCached(coverUrl));
         EXPECT_TRUE(IncomingIsEmpty());
 
