@@ -1,6 +1,7 @@
 // Loading a content bundle of 1,000 small textures (16x16 PNG) against reading the same
 // picture files' bytes from disk, measured in the same run; and the bundle's reads without
-// the picture decoding, to show where the time goes.
+// the picture decoding, to show where the time goes; and the check every received bundle
+// passes before it becomes current (each entry streamed with its checksum).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleWriter.h"
 #include "engine/content/Texture.h"
+#include "engine/net/BundleCheck.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -111,6 +113,14 @@ void BM_BundleTextures(benchmark::State& state) {
 }
 BENCHMARK(BM_BundleTextures)->Unit(benchmark::kMillisecond);
 
+void BM_CheckReceivedBundle(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        if (!engine::CheckReceivedBundle(Files().bundle, {}, &error)) state.SkipWithError("check");
+    }
+}
+BENCHMARK(BM_CheckReceivedBundle)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,5 +134,9 @@ int main(int argc, char** argv) {
         "files "
         "from disk; the bundle's reads alone %.2fx\n",
         kTextures, kSize, kSize, textures / files, bytes / files);
+    if (const double check = reporter.times["BM_CheckReceivedBundle"]; check > 0) {
+        std::printf("checking it as a received bundle: %.2fx reading the picture files\n",
+                    check / files);
+    }
     return 0;
 }
