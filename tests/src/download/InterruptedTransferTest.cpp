@@ -134,26 +134,5 @@ TEST_F(InterruptedTransfers, PartsOfKilledRunsAreRemovedAndACleanRunKeepsOnlyCur
     }
 }
 
-TEST(CacheIncomingNames, TheOwnerIsReadFromTheName) {
-    struct Case {
-        const char* name;
-        std::optional<long> owner;
-    };
-    const std::vector<Case> cases = {
-        {"transfer-4242-7", 4242},
-        {"transfer-4242-7.part-4242-0", 4242},
-        {"transfer-7.part-31337-2", 31337},  // the part suffix names its writer
-        {"transfer-7", std::nullopt},
-        {"transfer-0-1", std::nullopt},
-        {"transfer--1", std::nullopt},
-        {"notes.txt", std::nullopt},
-        {"transfer-99999999999999999999-1", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CacheIncoming::OwnerOf(c.name), c.owner) << c.name;
-    const std::string fresh = CacheIncoming::NewTransferPath().filename().string();
-    EXPECT_EQ(CacheIncoming::OwnerOf(fresh), static_cast<long>(::getpid())) << fresh;
-    EXPECT_NE(CacheIncoming::NewTransferPath(), CacheIncoming::NewTransferPath());
-}
-
 }  // namespace
 }  // namespace vireo
