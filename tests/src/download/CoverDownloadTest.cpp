@@ -303,7 +303,8 @@ TEST_F(Covers, TheDownloadManagerGoingMidTransferStopsTheCover) {
     server->SetRule("/lamp_cover.bundle", {.bytesPerSecond = 200});
     Row row;
     CoverDownloadHandler cover(item, &row);
-    Frames({&cover}, 3);
+    ASSERT_TRUE(
+        RunUntil({&cover}, [&] { return server->RequestCount("/lamp_cover.bundle") == 1; }));
     ASSERT_EQ(cover.currentState, &cover.downloadingState);
     world->Destroy(&downloader->GetGameObject());
     downloader = nullptr;

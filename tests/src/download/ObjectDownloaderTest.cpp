@@ -209,7 +209,7 @@ TEST_F(Downloads, TheManifestRoutineStopsWhenTheDownloadManagerGoes) {
     auto* handler = world->CreateObject("Manifest")->AddComponent<AppManifestHandler>();
     handler->appManifest.manifestUrl = server->Url("/manifest.bin");
     handler->DownloadManifest();
-    for (int i = 0; i < 3; ++i) world->RunFrame(1 / 60.0);
+    ASSERT_TRUE(RunUntil([&] { return server->RequestCount("/manifest.bin") == 1; }));
     world->Destroy(&downloader->GetGameObject());
     downloader = nullptr;
     ASSERT_TRUE(RunUntil([&] { return log.Count("the download manager is gone") > 0; }));
