@@ -1,14 +1,14 @@
 // Loading a content bundle of 1,000 small textures (16x16 PNG) against reading the same
 // picture files' bytes from disk, measured in the same run; and the bundle's reads without
-// the picture decoding, to show where the time goes.
+// the picture decoding, to show where the time goes. Goals: at most 3x with decoding, 1.5x
+// without.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -114,15 +114,11 @@ BENCHMARK(BM_BundleTextures)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
-    const double files = reporter.times["BM_ReadFiles"];
-    const double bytes = reporter.times["BM_BundleBytes"];
-    const double textures = reporter.times["BM_BundleTextures"];
-    if (files <= 0 || bytes <= 0 || textures <= 0) return 0;  // filtered run
-    std::printf(
-        "bundle of %d %dx%d textures: loading and decoding all %.2fx reading the same picture "
-        "files "
-        "from disk; the bundle's reads alone %.2fx\n",
-        kTextures, kSize, kSize, textures / files, bytes / files);
-    return 0;
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("loading and decoding a bundle of 1000 16x16 textures / reading the files",
+                      "BM_BundleTextures", "BM_ReadFiles", 3.0);
+    goals.RatioAtMost("the bundle's reads alone / reading the files", "BM_BundleBytes",
+                      "BM_ReadFiles", 1.5);
+    return goals.Finish();
 }
