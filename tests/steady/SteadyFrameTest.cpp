@@ -1,7 +1,8 @@
 // The application's main scene with the demo catalogue on the demo content server: once
 // start-up has settled (the lists are filled, the download panel and the splash are gone, no
 // transfer is pending), 300 more frames allocate nothing, counted at the allocator (so the C
-// libraries underneath count too), for a first start and for a returning user.
+// libraries underneath count too): on the first-start prompts, on the main screen, and with a
+// category's list open.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,15 +13,19 @@
 
 #include "arsdk/session/ArSession.h"
 #include "bench/support/CountAllocations.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/net/WebRequests.h"
 #include "engine/scenemanager/SceneManager.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "src/app/AppRegister.h"
 #include "src/app/MainAppHandler.h"
 #include "src/download/AppManifestHandler.h"
+#include "src/ui/ArCategoryItemList.h"
 #include "src/ui/MessagePanel.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
@@ -57,14 +62,41 @@ bool Settled(engine::World& world) {
            !app->appStartCanvas->Enabled() && engine::WebRequests::Of(world).PendingCount() == 0;
 }
 
+// Runs frames in real time until start-up, and what it set going (fades, the covers on
+// screen), is over.
+::testing::AssertionResult Settle(engine::World& world) {
+    if (!test::RunUntil(
+            world, [&] { return Settled(world); }, 30.0))
+        return ::testing::AssertionFailure() << "start-up did not settle";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    test::RunUntil(
+        world, [&] { return std::chrono::steady_clock::now() > until; }, 10.0);
+    if (!test::RunUntil(
+            world, [&] { return Settled(world); }, 30.0))
+        return ::testing::AssertionFailure() << "transfers still pending";
+    return ::testing::AssertionSuccess();
+}
+
+struct Case {
+    const char* name;
+    bool returningUser;    // the disclaimer accepted and the tutorial watched before
+    const char* category;  // a category whose list is open in the steady frames
+    const char* shownRow;  // a row of that list, shown
+};
+
 TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
-    for (const bool returningUser : {false, true}) {
-        SCOPED_TRACE(returningUser ? "a returning user" : "a first start");
+    const Case cases[] = {
+        {"a first start (the disclaimer and tutorial prompts)", false, nullptr, nullptr},
+        {"a returning user (the main screen)", true, nullptr, nullptr},
+        {"a category's list open, its covers shown", true, "museums", "AccademiaCarrara"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         test::TempDir data;
         engine::DataFolder::Set(data.Path());
         auto settings = engine::SettingsStore::InMemory();
         engine::Settings::Use(settings.get());
-        if (returningUser) {
+        if (c.returningUser) {
             engine::Settings::SetInt("disclaimerread", 1);
             engine::Settings::SetInt("tutorialwatched", 1);
         }
@@ -72,14 +104,17 @@ TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
         auto world = std::make_unique<engine::World>();
         std::string error;
         ASSERT_TRUE(engine::SceneManager::LoadScene(*world, 1, &error)) << error;
-        ASSERT_TRUE(test::RunUntil(
-            *world, [&] { return Settled(*world); }, 30.0));
-        // Two more seconds for what start-up set going (fades, the covers on screen).
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        ASSERT_TRUE(test::RunUntil(
-            *world, [&] { return std::chrono::steady_clock::now() > until; }, 10.0));
-        ASSERT_TRUE(test::RunUntil(
-            *world, [&] { return Settled(*world); }, 30.0));
+        ASSERT_TRUE(Settle(*world));
+        if (c.category) {
+            MainAppHandler::Instance.Get()->OpenCategory(c.category);
+            ASSERT_TRUE(Settle(*world));
+            const ArCategoryItemList* list =
+                MainAppHandler::Instance.Get()->defaultCategoryItemList.Get();
+            ASSERT_NE(list, nullptr);
+            const engine::Transform* row =
+                list->listRoot->GetGameObject().GetTransform().Find(c.shownRow);
+            ASSERT_TRUE(row && row->GetGameObject().ActiveInHierarchy()) << c.shownRow;
+        }
 
         std::array<long, kSteadyFrames> perFrame{};
         for (long& count : perFrame) {
