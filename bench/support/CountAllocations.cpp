@@ -34,9 +34,10 @@ namespace {
 void CountHook(const volatile void*, std::size_t) {
     Count();
 }
+void FreeHook(const volatile void*) {}  // the runtime installs the two hooks together or none
 
 [[maybe_unused]] const int installed =
-    __sanitizer_install_malloc_and_free_hooks(CountHook, nullptr);
+    __sanitizer_install_malloc_and_free_hooks(CountHook, FreeHook);
 
 }  // namespace
 
