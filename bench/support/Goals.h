@@ -83,6 +83,8 @@ public:
     int Finish() const {
         if (failed_)
             std::printf("FAILED: %d of %d goals missed\n", failed_, checked_);
+        else if (checked_ == 0)
+            std::printf("\nno goal checked (the runs it needs were filtered out)\n");
         else
             std::printf("all %d goals met\n", checked_);
         std::fflush(stdout);
@@ -98,6 +100,7 @@ private:
     }
 
     void Row(bool met, const std::string& line) {
+        if (checked_ == 0) std::printf("\n");  // after the benchmark table's last line
         ++checked_;
         failed_ += !met;
         std::printf("%s %s\n", met ? "ok:    " : "FAILED:", line.c_str());
