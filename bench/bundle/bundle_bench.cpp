@@ -1,15 +1,15 @@
 // Loading a content bundle of 1,000 small textures (16x16 PNG) against reading the same
 // picture files' bytes from disk, measured in the same run; and the bundle's reads without
 // the picture decoding, to show where the time goes; and the check every received bundle
-// passes before it becomes current (each entry streamed with its checksum).
+// passes before it becomes current (each entry streamed with its checksum). Goals: at most 3x
+// with decoding, 1.5x without, 2x for the check.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -124,19 +124,13 @@ BENCHMARK(BM_CheckReceivedBundle)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
-    const double files = reporter.times["BM_ReadFiles"];
-    const double bytes = reporter.times["BM_BundleBytes"];
-    const double textures = reporter.times["BM_BundleTextures"];
-    if (files <= 0 || bytes <= 0 || textures <= 0) return 0;  // filtered run
-    std::printf(
-        "bundle of %d %dx%d textures: loading and decoding all %.2fx reading the same picture "
-        "files "
-        "from disk; the bundle's reads alone %.2fx\n",
-        kTextures, kSize, kSize, textures / files, bytes / files);
-    if (const double check = reporter.times["BM_CheckReceivedBundle"]; check > 0) {
-        std::printf("checking it as a received bundle: %.2fx reading the picture files\n",
-                    check / files);
-    }
-    return 0;
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("loading and decoding a bundle of 1000 16x16 textures / reading the files",
+                      "BM_BundleTextures", "BM_ReadFiles", 3.0);
+    goals.RatioAtMost("the bundle's reads alone / reading the files", "BM_BundleBytes",
+                      "BM_ReadFiles", 1.5);
+    goals.RatioAtMost("checking it as a received bundle / reading the files",
+                      "BM_CheckReceivedBundle", "BM_ReadFiles", 2.0);
+    return goals.Finish();
 }

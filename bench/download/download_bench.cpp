@@ -1,7 +1,8 @@
 // Transfers and digests at scale, each as a ratio against a standard tool measured in the
 // same run: 64 files of 4 MB through the download manager against `curl --parallel`; one
 // 1 GB file and the memory growth while it downloads; MD5 and SHA-512 over 1 GB against
-// `openssl dgst`. Files live in a scratch folder that is removed afterwards.
+// `openssl dgst`. Files live in a scratch folder that is removed afterwards. Goals: at most
+// 1.25x curl, under 64 MB of growth, digests at most 1.1x openssl.
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Goals.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/hash/Digest.h"
@@ -51,10 +53,13 @@ void WriteRandom(const fs::path& path, std::size_t bytes, unsigned seed) {
     }
 }
 
+// The command's seconds, or -1 when it fails.
 double TimeCommand(const std::string& command) {
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0)
+    if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "command failed: %s\n", command.c_str());
+        return -1;
+    }
     return Seconds(start);
 }
 
@@ -62,7 +67,7 @@ struct Run {
     engine::World world;
     vireo::ObjectDownloader* downloader =
         world.CreateObject("Downloads")->AddComponent<vireo::ObjectDownloader>();
-    // Frames back to back until every download has left Downloading.
+    // Frames back to back until every download has left Downloading; -1 when one failed.
     double Download(const std::vector<std::string>& urls, std::int64_t size, long* peakGrowthKiB) {
         const long base = ResidentKiB();
         long peak = base;
@@ -79,11 +84,12 @@ struct Run {
                     d.Get()->DownloadState() == vireo::ObjectDownload::DownloadStatus::Downloading;
             peak = std::max(peak, ResidentKiB());
         }
-        const double took = Seconds(start);
+        double took = Seconds(start);
         for (const auto& h : downloads) {
             const vireo::FileDownload* d = h.Get();
             if (d->DownloadState() != vireo::ObjectDownload::DownloadStatus::Finished) {
                 std::fprintf(stderr, "download failed: %s\n", d->Error().c_str());
+                took = -1;
             }
         }
         for (const auto& u : urls) downloader->TryDispose(u, &owner, false);
@@ -108,7 +114,7 @@ int main() {
         WriteRandom(scratch / "served" / ("f" + std::to_string(i)), kFileBytes, i);
     WriteRandom(scratch / "served" / "big", kBigBytes, 99);
 
-    int status = 0;
+    vireo::bench::Goals goals;
     {
         vireo::test::ContentServer server({.root = scratch / "served", .threads = 80});
         std::vector<std::string> urls;
@@ -126,19 +132,17 @@ int main() {
             Run run;
             ours = run.Download(urls, kFileBytes, nullptr);
         }
-        std::printf(
-            "64 x 4 MB: download manager %.3f s, curl --parallel %.3f s: %.2fx (aim: at most "
-            "1.25x)\n",
-            ours, curlTime, ours / curlTime);
+        goals.RatioAtMost("64 x 4 MB: download manager / curl --parallel", ours, curlTime, 1.25,
+                          "s");
 
         long growth = 0;
         {
             Run run;
             const double took = run.Download({server.Url("/big")}, kBigBytes, &growth);
-            std::printf("1 GB download: %.2f s, peak memory growth %.1f MB (goal: under 64 MB)\n",
-                        took, growth / 1024.0);
+            if (took < 0) goals.Fail("1 GB download", "the download failed");
+            std::printf("1 GB download: %.2f s\n", took);
         }
-        if (growth >= 64 * 1024) status = 1;
+        goals.AtMost("peak memory growth during a 1 GB download", growth / 1024.0, 64, "MB");
     }
 
     const fs::path big = scratch / "served" / "big";
@@ -149,10 +153,10 @@ int main() {
         const auto start = Clock::now();
         const auto hex = engine::DigestHexOfFile(kind, big);
         const double ours = Seconds(start);
-        std::printf("%s over 1 GB: %.3f s, openssl dgst %.3f s: %.2fx (aim: at most 1.1x)%s\n",
-                    name, ours, tool, ours / tool, hex ? "" : " (failed)");
+        if (!hex) goals.Fail(std::string(name) + " over 1 GB", "the digest failed");
+        goals.RatioAtMost(std::string(name) + " over 1 GB / openssl dgst", ours, tool, 1.1, "s");
     }
     engine::DataFolder::Reset();
     fs::remove_all(scratch);
-    return status;
+    return goals.Finish();
 }

@@ -1,12 +1,12 @@
 // The cost of each easing curve: 10^7 evaluations through the looked-up function, as a ratio
 // against the same loop over the Linear curve, measured in the same run (Linear runs first and
-// last; the baseline is their mean).
+// last; the baseline is their mean). Goal: every curve at most 4x the Linear loop.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Goals.h"
+
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "src/animation/EasingFunctions.h"
 
@@ -30,15 +30,6 @@ void EvaluateCurve(benchmark::State& state, EaseType type) {
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;  // per iteration, in the runs' time unit
-};
-
 std::string NameOf(EaseType type) {
     return "curve/" + std::string(EasingFunctions::TypeName(type));
 }
@@ -46,39 +37,31 @@ std::string NameOf(EaseType type) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    std::vector<EaseType> curves;
-    for (int n = 0; n < EasingFunctions::kEaseTypeCount; ++n)
-        curves.push_back(static_cast<EaseType>(n));
-    for (EaseType type : curves) {
+    for (int n = 0; n < EasingFunctions::kEaseTypeCount; ++n) {
+        const auto type = static_cast<EaseType>(n);
         benchmark::RegisterBenchmark(NameOf(type).c_str(), EvaluateCurve, type)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("curve/Linear_again", EvaluateCurve, EaseType::Linear)
         ->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto first = reporter.times.find(NameOf(EaseType::Linear));
-    const auto again = reporter.times.find("curve/Linear_again");
-    if (first == reporter.times.end() || again == reporter.times.end()) return 0;  // filtered run
-    const double baseline = (first->second + again->second) / 2.0;
-    std::printf("\n%d samples per curve; Linear: %.2f ms (first %.2f, last %.2f)\n", kSamples,
-                baseline, first->second, again->second);
-    std::string worstName;
-    double worst = 0.0;
-    for (EaseType type : curves) {
-        const auto it = reporter.times.find(NameOf(type));
-        if (it == reporter.times.end()) continue;
-        const double ratio = it->second / baseline;
-        std::printf("  %-18s %6.2fx Linear\n", std::string(EasingFunctions::TypeName(type)).c_str(),
-                    ratio);
-        if (ratio > worst) {
-            worst = ratio;
-            worstName = EasingFunctions::TypeName(type);
-        }
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    const std::string first = NameOf(EaseType::Linear), again = "curve/Linear_again";
+    if (!r.seconds.count(first) || !r.seconds.count(again)) {
+        if (!r.filtered) goals.Fail("the Linear baseline", "not measured");
+        return goals.Finish();
     }
-    std::printf("worst: %s at %.2fx the Linear loop\n", worstName.c_str(), worst);
-    return 0;
+    const double baseline = (r.seconds[first] + r.seconds[again]) / 2.0 * 1e3;
+    std::printf("\n%d samples per curve; Linear: %.2f ms (first %.2f, last %.2f)\n", kSamples,
+                baseline, r.seconds[first] * 1e3, r.seconds[again] * 1e3);
+    for (int n = 0; n < EasingFunctions::kEaseTypeCount; ++n) {
+        const auto type = static_cast<EaseType>(n);
+        const auto it = r.seconds.find(NameOf(type));
+        if (it == r.seconds.end()) {
+            if (!r.filtered) goals.Fail(NameOf(type), "not measured");
+            continue;
+        }
+        goals.RatioAtMost(NameOf(type) + " / Linear", it->second * 1e3, baseline, 4.0, "ms");
+    }
+    return goals.Finish();
 }

@@ -3,12 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/CountAllocations.h"
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -54,14 +50,10 @@ BENCHMARK(BM_WorldFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
-    const double plain = reporter.times["BM_PlainVirtualLoop"];
-    const double frame = reporter.times["BM_WorldFrame"];
-    if (plain <= 0 || frame <= 0) return 0;  // filtered run
-    const double ratio = frame / plain;
-    std::printf(
-        "frame loop over %d components: %.2fx a plain virtual loop (goal: at most 2x); "
-        "%.2f allocations per steady frame (goal: 0)\n",
-        kObjects, ratio, reporter.counters["BM_WorldFrame"]["allocs_per_frame"]);
-    return ratio <= 2.0 && reporter.counters["BM_WorldFrame"]["allocs_per_frame"] == 0 ? 0 : 1;
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("frame loop over 10000 components / plain virtual loop", "BM_WorldFrame",
+                      "BM_PlainVirtualLoop", 2.0);
+    goals.CounterAtMost("allocations per steady frame", "BM_WorldFrame", "allocs_per_frame", 0);
+    return goals.Finish();
 }

@@ -1,11 +1,15 @@
 // Reading a large manifest (100,000 items, 10 resources each) against reading the same
-// file's bytes into memory; the reader's peak heap against the file's size; and IsCached
-// over every resource of that catalogue in one frame against one directory listing plus a
-// plain name look-up per call.
+// file's bytes as `cat` does (read() into one fixed buffer; the reader streams through a
+// buffer too); the reader's peak heap against the file's size; and IsCached over every
+// resource of that catalogue in one frame against one directory listing plus a plain name
+// look-up per call. Goals: a cold read at most 3x the raw read, a peak heap at most 3x the
+// file, at most one listing per frame.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/support/Goals.h"
 #include "engine/core/World.h"
 #include "engine/storage/DataFolder.h"
 #include "src/cache/CacheNames.h"
@@ -98,18 +103,29 @@ vireo::CategoryList MakeCatalogue() {
     return cats;
 }
 
+// The raw read: the file's bytes through one fixed 128 KiB buffer, as `cat` reads them.
+// The bytes read, or -1 on an error.
+std::int64_t ReadThroughBuffer(const char* file) {
+    static char buffer[128 << 10];
+    const int fd = open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0) total = -1;
+        if (got <= 0) break;
+        total += got;
+        benchmark::DoNotOptimize(buffer);
+    }
+    close(fd);
+    return total;
+}
+
 void BM_ReadFileBytes(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(manifestBytes));
-        std::FILE* f = std::fopen(manifestFile.c_str(), "rb");
-        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        if (got != bytes.size()) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(bytes.data());
+        if (ReadThroughBuffer(manifestFile.c_str()) != static_cast<std::int64_t>(manifestBytes))
+            state.SkipWithError("short read");
         benchmark::ClobberMemory();
-        state.PauseTiming();
-        bytes = {};
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * manifestBytes));
 }
@@ -137,13 +153,16 @@ struct ColdRun {
     double maxRssKb = 0;
 };
 
+// ms is -1 when the child failed (its exit status, or no figures printed).
 ColdRun RunColdRead(const char* what) {
     const std::string command = "'" + selfPath.string() + "' --time-one-read " + std::string(what) +
                                 " '" + manifestFile.string() + "'";
     ColdRun run;
+    run.ms = -1;
     if (std::FILE* p = popen(command.c_str(), "r")) {
-        if (std::fscanf(p, "%lf %lf", &run.ms, &run.maxRssKb) != 2) run.ms = -1;
-        pclose(p);
+        const bool figures = std::fscanf(p, "%lf %lf", &run.ms, &run.maxRssKb) == 2;
+        const int status = pclose(p);
+        if (!figures || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) run.ms = -1;
     }
     return run;
 }
@@ -217,24 +236,12 @@ void BM_PlainNameLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainNameLookups)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            if (auto it = r.counters.find("listings_per_frame"); it != r.counters.end())
-                listingsPerFrame = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& prefix) const {
-        for (const auto& [name, t] : times)
-            if (name.rfind(prefix, 0) == 0) return t;
-        return 0;
-    }
-    std::map<std::string, double> times;
-    double listingsPerFrame = -1;
-};
+// A run's time in milliseconds, by the start of its name (its suffixes vary); 0 when absent.
+double Ms(const vireo::bench::Results& r, const std::string& prefix) {
+    for (const auto& [name, seconds] : r.seconds)
+        if (name.rfind(prefix, 0) == 0) return seconds * 1e3;
+    return 0;
+}
 
 struct HeapFigures {
     std::size_t peak = 0;      // largest heap in use above the starting level during the read
@@ -328,11 +335,7 @@ static int TimeOneRead(const std::string& what, const char* file) {
     const auto start = std::chrono::steady_clock::now();
     bool ok = true;
     if (what == "raw") {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(fs::file_size(file)));
-        std::FILE* f = std::fopen(file, "rb");
-        ok = f && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (f) std::fclose(f);
-        benchmark::DoNotOptimize(bytes.data());
+        ok = ReadThroughBuffer(file) == static_cast<std::int64_t>(fs::file_size(file));
     } else {
         auto read = Manifest(file).ReadFromBinary();
         ok = static_cast<bool>(read);
@@ -373,51 +376,44 @@ int main(int argc, char** argv) {
     const HeapFigures heap = MeasureRead();
     FillCache();
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
+    const vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
     const double mb = 1024.0 * 1024.0;
-    const double raw = reporter.Time("BM_ReadFileBytes");
-    const double read = reporter.Time("BM_ReadManifest");
-    const double listing = reporter.Time("BM_CacheListingOneCall");
-    const double all = reporter.Time("BM_IsCachedEveryResource");
-    const double plain = reporter.Time("BM_PlainNameLookups");
     const double calls = static_cast<double>(identities.size());
     std::printf("\nmanifest: %d items, %zu resources, %.1f MB\n", kCategories * kItemsPerCategory,
                 identities.size(), static_cast<double>(manifestBytes) / mb);
-    const double coldRaw = reporter.Time("BM_ColdReadFileBytes");
-    const double coldRead = reporter.Time("BM_ColdReadManifest");
-    if (coldRaw > 0)
+    const double raw = Ms(r, "BM_ReadFileBytes"), read = Ms(r, "BM_ReadManifest");
+    if (raw > 0 && read > 0)
         std::printf(
-            "cold read (fresh process, as at start-up) / raw file read: %.2f (goal: at most "
-            "3); %.0f ms against %.0f ms\n",
-            coldRead / coldRaw, coldRead, coldRaw);
-    if (raw > 0)
-        std::printf(
-            "warm read (repeated in one process) / raw file read: %.2f; %.0f ms against "
-            "%.0f ms\n",
+            "warm read (repeated in one process) / raw read: %.2fx; %.1f ms against %.1f ms\n",
             read / raw, read, raw);
+    const double coldRaw = Ms(r, "BM_ColdReadFileBytes"), coldRead = Ms(r, "BM_ColdReadManifest");
+    if (!r.filtered || (coldRaw > 0 && coldRead > 0))
+        goals.RatioAtMost("cold read (a fresh process, as at start-up) / raw read", coldRead,
+                          coldRaw, 3.0, "ms");
     if (coldMaxRssKb["raw"] > 0)
-        std::printf("peak resident memory of the cold read / of the raw read: %.2f\n",
+        std::printf("peak resident memory of the cold read / of the raw read: %.2fx\n",
                     coldMaxRssKb["manifest"] / coldMaxRssKb["raw"]);
-    std::printf(
-        "peak heap while reading / file size: %.2f (goal: at most 3); kept: %.2f "
-        "(allocator's count with overhead: %.2f)\n",
-        static_cast<double>(heap.peak) / static_cast<double>(manifestBytes),
-        static_cast<double>(heap.retained) / static_cast<double>(manifestBytes),
-        static_cast<double>(heap.mallinfoRetained) / static_cast<double>(manifestBytes));
+    goals.RatioAtMost("peak heap while reading / file size", static_cast<double>(heap.peak) / mb,
+                      static_cast<double>(manifestBytes) / mb, 3.0, "MB");
+    std::printf("kept once read / file size: %.2fx (allocator's count with overhead: %.2fx)\n",
+                static_cast<double>(heap.retained) / static_cast<double>(manifestBytes),
+                static_cast<double>(heap.mallinfoRetained) / static_cast<double>(manifestBytes));
     std::printf("heap allocations while reading: %zu (%.1f per resource)\n", heap.allocations,
                 static_cast<double>(heap.allocations) / calls);
-    std::printf(
-        "IsCached, every resource in one frame: %.1f ms = listing %.1f ms + %.0f ns a "
-        "call; listings per frame: %.0f\n",
-        all, listing, (all - listing) * 1e6 / calls, reporter.listingsPerFrame);
-    if (plain > 0)
-        std::printf("IsCached per call (after the listing) / plain name look-up: %.2f\n",
+    const double listing = Ms(r, "BM_CacheListingOneCall"), all = Ms(r, "BM_IsCachedEveryResource");
+    const double plain = Ms(r, "BM_PlainNameLookups");
+    if (listing > 0 && all > 0)
+        std::printf(
+            "IsCached, every resource in one frame: %.1f ms = listing %.1f ms + %.0f ns a "
+            "call\n",
+            all, listing, (all - listing) * 1e6 / calls);
+    goals.CounterAtMost("directory listings per frame, IsCached over every resource",
+                        "BM_IsCachedEveryResource", "listings_per_frame", 1);
+    if (plain > 0 && all > 0)
+        std::printf("IsCached per call (after the listing) / plain name look-up: %.2fx\n",
                     (all - listing) / plain);
     std::error_code ec;
     fs::remove_all(workFolder, ec);
-    return 0;
+    return goals.Finish();
 }

@@ -1,16 +1,15 @@
 // Many parallel loopback downloads to files through WebRequests against the `curl` command
 // fetching the same files in parallel, measured in the same run: polled as fast as the
 // transfers allow (a tool's loop), and polled once per 60 Hz frame (the application's loop).
+// Goals: at most 1.25x curl, and 1.5x when polled per frame.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,14 +107,11 @@ BENCHMARK(BM_WebRequestsPolledPerFrame)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
-    const double curl = reporter.times["BM_CurlCommand/real_time"];
-    const double fast = reporter.times["BM_WebRequests/real_time"];
-    const double frames = reporter.times["BM_WebRequestsPolledPerFrame/real_time"];
-    if (curl <= 0 || fast <= 0 || frames <= 0) return 0;  // filtered run
-    std::printf(
-        "%d parallel loopback downloads of %zu MB to files: WebRequests %.2fx the curl command; "
-        "polled once per 60 Hz frame %.2fx\n",
-        kFiles, kFileBytes >> 20, fast / curl, frames / curl);
-    return 0;
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("32 parallel loopback downloads of 2 MB: WebRequests / curl",
+                      "BM_WebRequests/real_time", "BM_CurlCommand/real_time", 1.25);
+    goals.RatioAtMost("the same polled once per 60 Hz frame / curl",
+                      "BM_WebRequestsPolledPerFrame/real_time", "BM_CurlCommand/real_time", 1.5);
+    return goals.Finish();
 }

@@ -1,11 +1,9 @@
 // Instantiating a 1,000-object template against building the same objects by hand (create,
-// add the component, assign its fields), in the same run.
+// add the component, assign its fields), in the same run. Goal: at most 3x.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
-#include <cstdio>
-#include <map>
 #include <string>
 
 #include "engine/core/Describe.h"
@@ -84,11 +82,9 @@ BENCHMARK(BM_Instantiate);
 
 int main(int argc, char** argv) {
     engine::RegisterComponent<Item>("Item");
-    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
-    const double plain = reporter.times["BM_PlainCopy"], inst = reporter.times["BM_Instantiate"];
-    if (plain > 0 && inst > 0) {
-        std::printf("instantiating a %d-object template: %.2fx building the same objects by hand\n",
-                    kObjects, inst / plain);
-    }
-    return 0;
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("instantiating a 1000-object template / building it by hand",
+                      "BM_Instantiate", "BM_PlainCopy", 3.0);
+    return goals.Finish();
 }

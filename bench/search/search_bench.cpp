@@ -1,12 +1,12 @@
 // One search keystroke over an item list of 10,000 rows (name contains the text, or a tag
 // equals one of its words), against a plain loop that lower-cases the same names and looks
 // for the text in them. Keystrokes alternate between two texts, so rows change state.
+// Goal: at most 2x.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,12 +94,8 @@ BENCHMARK(BM_SortByNameSearch);
 
 int main(int argc, char** argv) {
     vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
-    if (!r.Has({"BM_PlainLowerCaseScan", "BM_SortByNameSearch"})) return 0;  // a filtered run
-    const double plain = r.times["BM_PlainLowerCaseScan"];
-    const double search = r.times["BM_SortByNameSearch"];
-    std::printf(
-        "one search keystroke over %d rows: %.2f ms, %.1fx a plain lower-case substring scan of "
-        "the same names (%.3f ms)\n",
-        kRows, search / 1e6, search / plain, plain / 1e6);
-    return 0;
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("one search keystroke over 10000 rows / plain lower-case scan",
+                      "BM_SortByNameSearch", "BM_PlainLowerCaseScan", 2.0);
+    return goals.Finish();
 }

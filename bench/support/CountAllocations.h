@@ -1,32 +1,16 @@
 #pragma once
-// Counts the program's heap allocations by replacing the global allocation functions (malloc
-// and free underneath). Include in exactly one source file of a benchmark program.
+// Counts the program's heap allocations at the allocator itself: malloc, calloc, realloc,
+// aligned_alloc, posix_memalign, memalign, valloc and pvalloc, and so every operator new
+// (plain, array and aligned), strdup and the allocations of C libraries (curl, SQLite,
+// libzip, ICU) made through them. Link the `vireo_count_allocations` object library into
+// the program; sanitizer builds count through the sanitizer's allocator hooks instead.
 //
 //   const long before = vireo::bench::Allocations();
 //   ... steady-state work ...
 //   state.counters["allocs_per_frame"] = double(vireo::bench::Allocations() - before) / n;
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 namespace vireo::bench {
 
-inline std::atomic<long> allocationCount{0};
-inline long Allocations() {
-    return allocationCount.load(std::memory_order_relaxed);
-}
+// Allocations made so far by every thread of the process.
+long Allocations();
 
 }  // namespace vireo::bench
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    vireo::bench::allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}

@@ -4,13 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/CountAllocations.h"
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <new>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -143,15 +138,11 @@ BENCHMARK(BM_LayoutAndHitTest);
 }  // namespace
 
 int main(int argc, char** argv) {
-    vireo::bench::Results reporter = vireo::bench::RunAll(argc, argv);
-    const double plain = reporter.times["BM_PlainLoop"];
-    const double ui = reporter.times["BM_LayoutAndHitTest"];
-    if (plain <= 0 || ui <= 0) return 0;  // filtered run
-    std::printf(
-        "layout and hit test of a %d-row scroll view: %.1f us per frame, %.1fx a plain loop over "
-        "the "
-        "same rectangles (%.1f us); %.2f allocations per frame (goal: 0)\n",
-        kRows, ui / 1000.0, ui / plain, plain / 1000.0,
-        reporter.counters["BM_LayoutAndHitTest"]["allocs_per_frame"]);
-    return reporter.counters["BM_LayoutAndHitTest"]["allocs_per_frame"] == 0 ? 0 : 1;
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("layout and hit test of a 10000-row scroll view / plain loop",
+                      "BM_LayoutAndHitTest", "BM_PlainLoop", 80.0);
+    goals.CounterAtMost("allocations per layout and hit-test frame", "BM_LayoutAndHitTest",
+                        "allocs_per_frame", 0);
+    return goals.Finish();
 }

@@ -1,0 +1,142 @@
+// The application's main scene with the demo catalogue on the demo content server: once
+// start-up has settled (the lists are filled, the download panel and the splash are gone, no
+// transfer is pending), 300 more frames allocate nothing, counted at the allocator (so the C
+// libraries underneath count too): on the first-start prompts, on the main screen, and with a
+// category's list open.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "arsdk/session/ArSession.h"
+#include "bench/support/CountAllocations.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/net/WebRequests.h"
+#include "engine/scenemanager/SceneManager.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "src/app/AppRegister.h"
+#include "src/app/MainAppHandler.h"
+#include "src/download/AppManifestHandler.h"
+#include "src/ui/ArCategoryItemList.h"
+#include "src/ui/MessagePanel.h"
+#include "tests/support/RunUntil.h"
+#include "tests/support/TempDir.h"
+#include "tools/vireo/DemoContent.h"
+#include "tools/vireo/DemoServer.h"
+
+namespace vireo {
+namespace {
+
+constexpr int kSteadyFrames = 300;
+
+struct SteadyFrames : ::testing::Test {
+    DemoServer server;
+    std::string manifestUrl;
+
+    SteadyFrames() {
+        RegisterApplication();
+        engine::SceneManager::SetBuildScenes({"Scenes/Initialization", "Scenes/Main"});
+        std::string error;
+        EXPECT_TRUE(server.Start(VIREO_DEMO_SERVED, &error)) << error;
+        EXPECT_TRUE(PrepareDemoContent(VIREO_DEMO_SERVED, server, &manifestUrl, &error)) << error;
+        AppManifestHandler::SetManifestUrlOverride(manifestUrl);
+    }
+    ~SteadyFrames() override {
+        arsdk::ArSession::Reset();
+        AppManifestHandler::SetManifestUrlOverride("");
+    }
+};
+
+// Start-up is over and nothing is in flight.
+bool Settled(engine::World& world) {
+    const MainAppHandler* app = MainAppHandler::Instance.Get();
+    return app && app->categories && !app->manifestDownloadPanel->IsOpen() &&
+           !app->appStartCanvas->Enabled() && engine::WebRequests::Of(world).PendingCount() == 0;
+}
+
+// Runs frames in real time until start-up, and what it set going (fades, the covers on
+// screen), is over.
+::testing::AssertionResult Settle(engine::World& world) {
+    if (!test::RunUntil(
+            world, [&] { return Settled(world); }, 30.0))
+        return ::testing::AssertionFailure() << "start-up did not settle";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    test::RunUntil(
+        world, [&] { return std::chrono::steady_clock::now() > until; }, 10.0);
+    if (!test::RunUntil(
+            world, [&] { return Settled(world); }, 30.0))
+        return ::testing::AssertionFailure() << "transfers still pending";
+    return ::testing::AssertionSuccess();
+}
+
+struct Case {
+    const char* name;
+    bool returningUser;    // the disclaimer accepted and the tutorial watched before
+    const char* category;  // a category whose list is open in the steady frames
+    const char* shownRow;  // a row of that list, shown
+};
+
+TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
+    const Case cases[] = {
+        {"a first start (the disclaimer and tutorial prompts)", false, nullptr, nullptr},
+        {"a returning user (the main screen)", true, nullptr, nullptr},
+        {"a category's list open, its covers shown", true, "museums", "AccademiaCarrara"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir data;
+        engine::DataFolder::Set(data.Path());
+        auto settings = engine::SettingsStore::InMemory();
+        engine::Settings::Use(settings.get());
+        if (c.returningUser) {
+            engine::Settings::SetInt("disclaimerread", 1);
+            engine::Settings::SetInt("tutorialwatched", 1);
+        }
+        arsdk::ArSession::Reset();
+        auto world = std::make_unique<engine::World>();
+        std::string error;
+        ASSERT_TRUE(engine::SceneManager::LoadScene(*world, 1, &error)) << error;
+        ASSERT_TRUE(Settle(*world));
+        if (c.category) {
+            MainAppHandler::Instance.Get()->OpenCategory(c.category);
+            ASSERT_TRUE(Settle(*world));
+            const ArCategoryItemList* list =
+                MainAppHandler::Instance.Get()->defaultCategoryItemList.Get();
+            ASSERT_NE(list, nullptr);
+            const engine::Transform* row =
+                list->listRoot->GetGameObject().GetTransform().Find(c.shownRow);
+            ASSERT_TRUE(row && row->GetGameObject().ActiveInHierarchy()) << c.shownRow;
+        }
+
+        std::array<long, kSteadyFrames> perFrame{};
+        for (long& count : perFrame) {
+            const long before = bench::Allocations();
+            world->RunFrame(1 / 60.0);
+            count = bench::Allocations() - before;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        long total = 0;
+        std::string frames;
+        for (std::size_t i = 0; i < perFrame.size(); ++i) {
+            total += perFrame[i];
+            if (perFrame[i] && frames.size() < 200)
+                frames += " " + std::to_string(i) + ":" + std::to_string(perFrame[i]);
+        }
+        EXPECT_EQ(total, 0) << "allocations in steady frames (frame:count):" << frames;
+
+        world.reset();
+        engine::Settings::Use(nullptr);
+        engine::DataFolder::Reset();
+    }
+}
+
+}  // namespace
+}  // namespace vireo
