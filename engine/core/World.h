@@ -26,6 +26,16 @@ class Component;
 class GameObject;
 class Transform;
 
+// Names a world without pointing at it: resolves to null once that world is gone (serial
+// numbers are never reused), so holders that outlive a world never reach freed memory.
+//
+//   engine::WorldHandle home = world.Handle();
+//   if (engine::World* w = engine::World::Resolve(home)) w->RemoveFrameHook(hook);
+struct WorldHandle {
+    std::uint64_t serial = 0;  // 0 never names a world
+    bool operator==(const WorldHandle&) const = default;
+};
+
 class World {
 public:
     World();
@@ -36,6 +46,9 @@ public:
     // The world created last that is still alive (null when none): for the few static
     // services that need the frame clock.
     static World* Current();
+    // The live world a handle names (null once it is gone). Main thread only.
+    static World* Resolve(WorldHandle handle);
+    WorldHandle Handle() const { return handle_; }
 
     // Creates an active object as the last child of `parent` (null: at the root).
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -98,6 +111,7 @@ private:
     void Link(std::unique_ptr<GameObject> object, GameObject* parent, int index);
     static void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
 
+    WorldHandle handle_;
     Time time_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<GameObject>> roots_;
