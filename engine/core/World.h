@@ -26,16 +26,6 @@ class Component;
 class GameObject;
 class Transform;
 
-// Names a world without pointing at it: resolves to null once that world is gone (serial
-// numbers are never reused), so holders that outlive a world never reach freed memory.
-//
-//   engine::WorldHandle home = world.Handle();
-//   if (engine::World* w = engine::World::Resolve(home)) w->RemoveFrameHook(hook);
-struct WorldHandle {
-    std::uint64_t serial = 0;  // 0 never names a world
-    bool operator==(const WorldHandle&) const = default;
-};
-
 class World {
 public:
     World();
