@@ -2,7 +2,8 @@
 // Base of everything that lives in a world (scene objects and components), and the
 // process-wide registry that makes weak references possible: every live object holds a slot
 // (index plus generation); a slot's generation changes when its object goes away, so a stale
-// handle resolves to null instead of to freed memory.
+// handle resolves to null instead of to freed memory. Worlds are named the same way, by a
+// WorldHandle.
 #include <cstdint>
 #include <string>
 #include <vector>

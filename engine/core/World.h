@@ -6,6 +6,8 @@
 //   o->AddComponent<Mover>();
 //   world.RunFrames(60, 1 / 60.f);        // deterministic: a manual frame duration
 //   world.Destroy(o);                     // at the end of the next frame
+//   WorldHandle h = world.Handle();       // kept instead of a World*: resolves to null
+//   if (World* w = World::Resolve(h)) ... // once the world is gone
 //
 // Components that exist once per run publish themselves in a static `Instance` (a Ref) when
 // created; the last one created wins.
