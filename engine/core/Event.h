@@ -4,7 +4,7 @@
 //
 //   engine::Event<int> pageClosed;
 //   pageClosed.Add(this, &GpsList::PageClosed);       // in Awake
-//   pageClosed.Remove(this, &GpsList::PageClosed);    // in OnDestroy
+//   pageClosed.Remove(this, &GpsList::PageClosed);    // when it no longer wants them
 //   auto id = pageClosed.Add([](int page) { ... });
 //   pageClosed.Raise(3);
 //
