@@ -12,7 +12,7 @@ struct SessionData {
     int activeCameras = 0;
     std::optional<int> forcedError;
     bool anchorsSupported = true;
-    engine::World* world = nullptr;  // where the notification is pending
+    engine::WorldHandle world;  // where the notification is pending
     engine::World::HookId hook = 0;
     std::uint64_t generation = 0;  // counts Begin calls: a stale delivery never fires
 };
@@ -24,12 +24,10 @@ SessionData& Data() {
 
 void DropPendingHook() {
     SessionData& d = Data();
-    // The world may have ended since; only the live current world can still hold the hook.
-    if (d.hook != 0 && d.world != nullptr && d.world == engine::World::Current()) {
-        d.world->RemoveFrameHook(d.hook);
-    }
+    // The world may have ended since, taking the hook with it.
+    if (engine::World* world = engine::World::Resolve(d.world)) world->RemoveFrameHook(d.hook);
     d.hook = 0;
-    d.world = nullptr;
+    d.world = {};
 }
 
 }  // namespace
@@ -42,17 +40,18 @@ bool ArSession::Begin(engine::World& world) {
     SessionData& d = Data();
     if (d.state != SessionState::NotStarted) return false;
     d.state = SessionState::Initialising;
-    d.world = &world;
+    d.world = world.Handle();
     const std::uint64_t generation = ++d.generation;
     const std::int64_t due = world.GetTime().FrameCount() + kInitialisationFrames;
-    // Delivered with the frame's other completions, like any platform callback.
+    // Delivered with the frame's other completions, like any platform callback. The hook
+    // belongs to the world that runs it, so that world is alive whenever it runs.
     d.hook = world.AddFrameHook(engine::FrameStep::DeliverCompletions, [&world, due, generation] {
         SessionData& s = Data();
         if (s.generation != generation || s.state != SessionState::Initialising) return;
         if (world.GetTime().FrameCount() < due) return;
         world.RemoveFrameHook(s.hook);
         s.hook = 0;
-        s.world = nullptr;
+        s.world = {};
         s.errorCode = s.forcedError.value_or(0);
         s.state = s.errorCode == 0 ? SessionState::Initialised : SessionState::Failed;
         s.initialized.Raise(s.errorCode);

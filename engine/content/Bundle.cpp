@@ -87,6 +87,8 @@ std::shared_ptr<Bundle> Bundle::Open(std::unique_ptr<ZipReader> zip, BundleOptio
     }
     bundle->zip_ = std::move(zip);
     bundle->options_ = std::move(options);
+    if (bundle->options_.world) bundle->world_ = bundle->options_.world->Handle();
+    bundle->options_.world = nullptr;
     return bundle;
 }
 
@@ -100,7 +102,7 @@ const Bundle::AssetInfo* Bundle::FindInfo(const std::string& name) const {
 }
 
 World* Bundle::TargetWorld() const {
-    return options_.world ? options_.world : World::Current();
+    return world_ == WorldHandle{} ? World::Current() : World::Resolve(world_);
 }
 
 std::shared_ptr<Asset> Bundle::LoadAsset(const std::string& name, std::string* error) {

@@ -31,6 +31,7 @@
 
 #include "engine/content/BundleIndex.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -46,8 +47,9 @@ struct BundleOptions {
     // Where video clips are written (at their entry path below it). Give each bundle a
     // folder of its own; empty: video clips cannot be loaded.
     std::filesystem::path fileFolder;
-    // Where templates are built and asynchronous loads delivered; must outlive the bundle's
-    // use. Null: World::Current() at the time of each load.
+    // Where templates are built and asynchronous loads delivered (the bundle keeps its
+    // handle: once that world is gone, loads that need one fail). Null: World::Current() at
+    // the time of each load.
     World* world = nullptr;
 };
 
@@ -136,7 +138,8 @@ private:
     World* TargetWorld() const;
 
     std::unique_ptr<ZipReader> zip_;
-    BundleOptions options_;
+    BundleOptions options_;  // its world is kept as world_ instead
+    WorldHandle world_;
     std::string name_;
     std::vector<AssetInfo> assets_;
     std::vector<std::size_t> zipIndex_;  // parallel to assets_

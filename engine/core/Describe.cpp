@@ -1,5 +1,8 @@
 #include "engine/core/Describe.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -21,6 +24,14 @@ Registry& TheRegistry() {
 }
 
 }  // namespace
+
+std::string CppTypeName(const std::type_info& type) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    return name;
+}
 
 GameObject* ResolveObject(const Value& v) {
     const ObjectRefValue* r = v.As<ObjectRefValue>();

@@ -29,9 +29,9 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <vector>
-
 #include <typeindex>
+#include <typeinfo>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -64,8 +64,11 @@ enum class FieldKind {
 struct ElementType {
     ElementType(FieldKind k = FieldKind::Int) : kind(k) {}
     FieldKind kind;
-    const struct TypeInfo* componentType =
-        nullptr;                             // ComponentRef: the referenced type (null: any)
+    // ComponentRef: whether a component is of the referenced type, checked by C++ type so
+    // that it never depends on what is registered yet (null: any component), and the type's
+    // name for messages (its registered name, or its C++ name while unregistered).
+    bool (*fits)(const Component&) = nullptr;
+    std::string (*typeName)() = nullptr;
     AssetType assetType = AssetType::Bytes;  // AssetRef
     std::shared_ptr<ElementType> element;    // List: the element type
     int fixedSize = -1;                      // List from std::array: its size
@@ -165,6 +168,9 @@ struct EnumTraits {
     }
 };
 
+// A readable name for a C++ type (demangled).
+std::string CppTypeName(const std::type_info& type);
+
 template <class T>
 struct FieldTraits<Ref<T>> {
     static ElementType Type() {
@@ -172,7 +178,13 @@ struct FieldTraits<Ref<T>> {
             return {FieldKind::ObjectRef};
         } else {
             ElementType t{FieldKind::ComponentRef};
-            t.componentType = TypeRegistry::For<T>();
+            if constexpr (!std::is_same_v<T, Component>) {
+                t.fits = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+                t.typeName = [] {
+                    const TypeInfo* info = TypeRegistry::For<T>();
+                    return info ? info->name : CppTypeName(typeid(T));
+                };
+            }
             return t;
         }
     }
@@ -376,14 +388,15 @@ public:
         return *this;
     }
 
-    // Includes the fields and methods of a registered base type.
+    // Includes the fields and methods of a base type, from the base's own Describe (so the
+    // base need not be registered, before or at all). A base without a Describe of its own
+    // does not compile.
     template <class B>
     TypeBuilder& Base() {
-        static_assert(std::is_base_of_v<B, T>);
-        if (const TypeInfo* b = TypeRegistry::For<B>()) {
-            info_.fields.insert(info_.fields.end(), b->fields.begin(), b->fields.end());
-            info_.methods.insert(info_.methods.end(), b->methods.begin(), b->methods.end());
-        }
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
+        static_assert(std::is_base_of_v<Component, B>, "bases are described components");
+        TypeBuilder<B> base(info_);
+        B::Describe(base);
         return *this;
     }
 

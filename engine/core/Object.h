@@ -2,7 +2,8 @@
 // Base of everything that lives in a world (scene objects and components), and the
 // process-wide registry that makes weak references possible: every live object holds a slot
 // (index plus generation); a slot's generation changes when its object goes away, so a stale
-// handle resolves to null instead of to freed memory.
+// handle resolves to null instead of to freed memory. Worlds are named the same way, by a
+// WorldHandle.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,16 @@ struct ObjectHandle {
     std::uint32_t index = 0;
     std::uint32_t generation = 0;  // 0 never names a live object
     bool operator==(const ObjectHandle&) const = default;
+};
+
+// Names a world without pointing at it: resolves to null once that world is gone (serial
+// numbers are never reused), so holders that outlive a world never reach freed memory.
+//
+//   engine::WorldHandle home = world.Handle();
+//   if (engine::World* w = engine::World::Resolve(home)) w->RemoveFrameHook(hook);
+struct WorldHandle {
+    std::uint64_t serial = 0;  // 0 never names a world
+    bool operator==(const WorldHandle&) const = default;
 };
 
 class Object {

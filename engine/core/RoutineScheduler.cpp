@@ -24,7 +24,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!h) return {};
     Entry e;
     e.id = nextId_++;
-    e.owner = owner;
+    e.owner = owner ? static_cast<const Object*>(owner)->Handle() : ObjectHandle{};
     e.root = h;
     entries_.push_back(e);
     const RoutineHandle handle{e.id};
@@ -47,9 +47,11 @@ void RoutineScheduler::Step(std::size_t i) {
             try {
                 std::rethrow_exception(root.promise().error);
             } catch (const std::exception& ex) {
-                Log::Error(e.owner, "Routine ended by an exception: {0}", std::string(ex.what()));
+                Log::Error(ObjectRegistry::Resolve(e.owner), "Routine ended by an exception: {0}",
+                           std::string(ex.what()));
             } catch (...) {
-                Log::Error(e.owner, "Routine ended by an exception of unknown type");
+                Log::Error(ObjectRegistry::Resolve(e.owner),
+                           "Routine ended by an exception of unknown type");
             }
         }
         Retire(e);
@@ -139,9 +141,10 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
+    const ObjectHandle handle = static_cast<const Object*>(owner)->Handle();
     ++passDepth_;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (!entries_[i].dead && entries_[i].owner == owner) Stop({entries_[i].id});
+        if (!entries_[i].dead && entries_[i].owner == handle) Stop({entries_[i].id});
     }
     --passDepth_;
     if (passDepth_ == 0) Compact();

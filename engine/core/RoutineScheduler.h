@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ public:
 private:
     struct Entry {
         std::uint64_t id = 0;
-        Component* owner = nullptr;
+        ObjectHandle owner;  // the component that started it
         Routine::Handle root;
         WaitKind wait = WaitKind::None;
         double deadline = 0.0;

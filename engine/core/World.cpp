@@ -10,21 +10,39 @@ namespace engine {
 
 namespace {
 World* current = nullptr;
+// The live worlds, in creation order (a run has one or a few). Never destroyed: worlds held
+// in statics may end during exit.
+std::vector<World*>& LiveWorlds() {
+    static auto* worlds = new std::vector<World*>();
+    return *worlds;
 }
+std::uint64_t lastSerial = 0;
+}  // namespace
 
 World* World::Current() {
     return current;
 }
 
-World::World() : routines_(time_) {
+World* World::Resolve(WorldHandle handle) {
+    if (handle.serial == 0) return nullptr;
+    for (World* w : LiveWorlds()) {
+        if (w->handle_ == handle) return w;
+    }
+    return nullptr;
+}
+
+World::World() : handle_{++lastSerial}, routines_(time_) {
     current = this;
+    LiveWorlds().push_back(this);
 }
 
 World::~World() {
     if (current == this) current = nullptr;
-    // Destroy from the last root to the first, running disable and destroy callbacks.
+    // Destroy from the last root to the first, running disable and destroy callbacks (which
+    // may still reach this world through its handle).
     while (!roots_.empty()) DestroyObjectNow(*roots_.back());
     routines_.StopEverything();
+    std::erase(LiveWorlds(), this);
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {

@@ -6,6 +6,8 @@
 //   o->AddComponent<Mover>();
 //   world.RunFrames(60, 1 / 60.f);        // deterministic: a manual frame duration
 //   world.Destroy(o);                     // at the end of the next frame
+//   WorldHandle h = world.Handle();       // kept instead of a World*: resolves to null
+//   if (World* w = World::Resolve(h)) ... // once the world is gone
 //
 // Components that exist once per run publish themselves in a static `Instance` (a Ref) when
 // created; the last one created wins.
@@ -36,6 +38,9 @@ public:
     // The world created last that is still alive (null when none): for the few static
     // services that need the frame clock.
     static World* Current();
+    // The live world a handle names (null once it is gone). Main thread only.
+    static World* Resolve(WorldHandle handle);
+    WorldHandle Handle() const { return handle_; }
 
     // Creates an active object as the last child of `parent` (null: at the root).
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -98,6 +103,7 @@ private:
     void Link(std::unique_ptr<GameObject> object, GameObject* parent, int index);
     static void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
 
+    WorldHandle handle_;
     Time time_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<GameObject>> roots_;

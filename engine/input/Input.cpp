@@ -28,7 +28,7 @@ struct State : InputFeed {
     std::vector<InputSource*> sources;
     std::vector<InputSource*> collecting;  // reused: steady frames allocate nothing
     std::int64_t lastFrame = -1;
-    const World* lastWorld = nullptr;
+    WorldHandle lastWorld;
 
     Finger* Find(int id) {
         for (Finger& f : fingers) {
@@ -192,22 +192,24 @@ void Input::Reset() {
     s.typed.clear();
     s.sources.clear();
     s.lastFrame = -1;
-    s.lastWorld = nullptr;
+    s.lastWorld = {};
 }
 
 InputCollector::InputCollector(World& world)
-    : world_(world), hook_(world.AddFrameHook(FrameStep::CollectInput, [&world] {
+    : world_(world.Handle()), hook_(world.AddFrameHook(FrameStep::CollectInput, [&world] {
           // Two collectors on one world must not collect twice in a frame.
           State& s = TheState();
           const std::int64_t frame = world.GetTime().FrameCount();
-          if (s.lastWorld == &world && s.lastFrame == frame) return;
-          s.lastWorld = &world;
+          if (s.lastWorld == world.Handle() && s.lastFrame == frame) return;
+          s.lastWorld = world.Handle();
           s.lastFrame = frame;
           Input::CollectFrame();
       })) {}
 
 InputCollector::~InputCollector() {
-    world_.RemoveFrameHook(hook_);
+    // The hook belongs to the world (and runs only while it lives); a world already gone took
+    // it along.
+    if (World* world = World::Resolve(world_)) world->RemoveFrameHook(hook_);
 }
 
 void QueuedInput::Type(std::string text) {

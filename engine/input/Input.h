@@ -95,8 +95,8 @@ public:
     static void Reset();
 };
 
-// Collects input at the CollectInput step of every frame of a world while it lives. Destroy
-// it before the world.
+// Collects input at the CollectInput step of every frame of a world while both live (it may
+// outlive the world).
 class InputCollector {
 public:
     explicit InputCollector(World& world);
@@ -105,7 +105,7 @@ public:
     InputCollector& operator=(const InputCollector&) = delete;
 
 private:
-    World& world_;
+    WorldHandle world_;
     World::HookId hook_;
 };
 

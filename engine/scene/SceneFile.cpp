@@ -256,20 +256,17 @@ private:
             return {target->Handle()};
         }
         // A component reference: the component itself, or the first fitting one on an object.
-        auto fits = [&](const Component& c) {
-            return !t.componentType || t.componentType->isInstance(c);
-        };
+        auto fits = [&](const Component& c) { return !t.fits || t.fits(c); };
         if (auto* c = dynamic_cast<Component*>(target)) {
-            if (!fits(*c)) Fail(at, "'" + id + "' is not a " + t.componentType->name);
+            if (!fits(*c)) Fail(at, "'" + id + "' is not a " + t.typeName());
             return {c->Handle()};
         }
         auto* o = static_cast<GameObject*>(target);
         for (const auto& c : o->Components()) {
-            if (fits(*c) && (t.componentType || c.get() != &o->GetTransform()))
-                return {c->Handle()};
+            if (fits(*c) && (t.fits || c.get() != &o->GetTransform())) return {c->Handle()};
         }
-        if (!t.componentType) return {o->GetTransform().Handle()};
-        Fail(at, "object '" + id + "' has no " + t.componentType->name);
+        if (!t.fits) return {o->GetTransform().Handle()};
+        Fail(at, "object '" + id + "' has no " + t.typeName());
     }
 
     static Color ParseColor(const json& j, const Place& at) {

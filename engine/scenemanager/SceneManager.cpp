@@ -35,12 +35,15 @@ bool SceneManager::LoadScene(World& world, int index, std::string* error) {
     if (!text) return false;
     // Built first, so a bad file leaves the current scene as it was.
     ResourceAssets assets(world);
-    std::vector<GameObject*> old;
+    // By reference: the new scene's callbacks run before the old one is destroyed.
+    std::vector<Ref<GameObject>> old;
     for (const auto& root : world.RootObjects()) {
-        if (!world.IsHolder(*root)) old.push_back(root.get());
+        if (!world.IsHolder(*root)) old.emplace_back(root.get());
     }
     if (engine::LoadScene(world, text->text, scenes[index], &assets, error).empty()) return false;
-    for (GameObject* o : old) world.Destroy(o);
+    for (const Ref<GameObject>& o : old) {
+        if (o) world.Destroy(o.Get());
+    }
     return true;
 }
 

@@ -70,7 +70,7 @@ ScriptPlayer::~ScriptPlayer() {
 }
 
 void ScriptPlayer::Attach(World& world) {
-    world_ = &world;
+    world_ = world.Handle();
     collector_ = std::make_unique<InputCollector>(world);
     log_ = std::make_shared<LogLines>();
     Log::AddSink(log_);
@@ -83,7 +83,7 @@ int ScriptPlayer::Finish() {
         result_.line = line;
         result_.message =
             fmt::format("{}:{}: the run ended before the script did", script_.fileName, line);
-        result_.dump = world_ ? Dump() : std::string();
+        result_.dump = Dump();
         result_.finished = true;
         result_.passed = false;
         if (err_) *err_ << result_.message << "\n" << result_.dump << std::flush;
@@ -94,12 +94,14 @@ int ScriptPlayer::Finish() {
 void ScriptPlayer::End(bool passed) {
     result_.finished = true;
     result_.passed = passed;
-    if (world_) world_->RequestQuit();
+    if (World* world = World::Resolve(world_)) world->RequestQuit();
     if (passed) Log::Info("Script {0} passed", script_.fileName);
 }
 
 std::string ScriptPlayer::Dump() const {
-    std::string d = DumpScreen(*world_);
+    World* world = World::Resolve(world_);
+    if (!world) return {};
+    std::string d = DumpScreen(*world);
     const auto& links = LinkHandler::OpenedUrls();
     if (!links.empty()) {
         d += "links opened:";
@@ -119,17 +121,18 @@ ScriptPlayer::Step ScriptPlayer::Fail(const ScriptCommand& c, const std::string&
 }
 
 void ScriptPlayer::Collect(InputFeed& feed) {
-    if (!world_ || result_.finished) return;
+    World* world = World::Resolve(world_);
+    if (!world || result_.finished) return;
     // The first frame runs untouched: the scene's components start in it.
     if (++framesSeen_ == 1) return;
-    EventSystem::Ensure(*world_);
-    Canvas::ForceUpdateCanvases(*world_);
+    EventSystem::Ensure(*world);
+    Canvas::ForceUpdateCanvases(*world);
     while (!result_.finished) {
         if (pc_ >= script_.commands.size()) {
             End(true);
             return;
         }
-        const Step s = Run(script_.commands[pc_], feed);
+        const Step s = Run(*world, script_.commands[pc_], feed);
         if (s == Step::Running || s == Step::Failed) return;
         ++pc_;
         phase_ = 0;
@@ -137,8 +140,7 @@ void ScriptPlayer::Collect(InputFeed& feed) {
     }
 }
 
-ScriptPlayer::Step ScriptPlayer::Run(const ScriptCommand& c, InputFeed& feed) {
-    World& world = *world_;
+ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, InputFeed& feed) {
     const double now = world.GetTime().RealtimeSinceStartup();
     switch (c.action) {
         case ScriptAction::TapName:

@@ -57,14 +57,14 @@ public:
 
 private:
     enum class Step { Next, NextFrame, Running, Failed };
-    Step Run(const ScriptCommand& c, InputFeed& feed);
+    Step Run(World& world, const ScriptCommand& c, InputFeed& feed);
     Step Fail(const ScriptCommand& c, const std::string& why);
     void End(bool passed);
     std::string Dump() const;
 
     class LogLines;
     Script script_;
-    World* world_ = nullptr;
+    WorldHandle world_;  // the attached world (null once it is gone)
     std::unique_ptr<InputCollector> collector_;
     std::shared_ptr<LogLines> log_;
     std::ostream* out_;

@@ -2,6 +2,7 @@
 // code; the running state follows initialisation and the camera behaviour.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,22 @@ TEST_F(Session, ResetDropsAPendingNotification) {
     EXPECT_TRUE(again.empty());
     world.RunFrames(3, 1 / 60.);
     EXPECT_EQ(again, std::vector<int>{0});
+}
+
+TEST_F(Session, ResetAfterTheSessionsWorldEndedLeavesOtherWorldsAlone) {
+    // The session begins in a world that ends before delivering; the next world (often at the
+    // same address) numbers its hooks from the same start, so a hook of the same id is not
+    // the session's and must survive the reset.
+    auto first = std::make_unique<engine::World>();
+    ASSERT_TRUE(ArSession::Begin(*first));
+    first.reset();
+    auto next = std::make_unique<engine::World>();
+    int ticks = 0;
+    next->AddFrameHook(engine::FrameStep::DeliverCompletions, [&ticks] { ++ticks; });
+    ArSession::Reset();
+    next->RunFrames(2, 1 / 60.);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(ArSession::State(), SessionState::NotStarted);
 }
 
 TEST_F(Session, CameraBehaviourBeginsTheSessionAndSwitchesTheCamera) {

@@ -2,6 +2,8 @@
 // delivered on a later frame; unloading.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleWriter.h"
 #include "engine/content/BytesAsset.h"
@@ -184,6 +186,20 @@ TEST_F(BundleTest, RequestsOutstandingWhenTheBundleGoesFailOnDelivery) {
     EXPECT_NE(unloaded->Error().find("unloaded"), std::string::npos) << unloaded->Error();
     ASSERT_TRUE(gone->IsDone());
     EXPECT_NE(gone->Error().find("gone"), std::string::npos) << gone->Error();
+}
+
+TEST_F(BundleTest, ABundlesWorldThatEndedFirstLeavesItWithoutOne) {
+    auto world = std::make_unique<World>();
+    BundleOptions options;
+    options.world = world.get();
+    auto bundle = Open(options);
+    world.reset();
+    World other;  // not the bundle's world, though it is now the current one
+    auto request = bundle->LoadAssetAsync("cover");
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_NE(request->Error().find("no world"), std::string::npos) << request->Error();
+    other.RunFrame(1 / 60.0);
+    EXPECT_EQ(request->Asset(), nullptr);
 }
 
 TEST_F(BundleTest, UnloadKeepsHeldValuesAndUnloadAllRemovesWrittenClips) {

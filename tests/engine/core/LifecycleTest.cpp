@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,27 @@ TEST(Lifecycle, WorldTeardownDisablesAndDestroysEverything) {
         world.CreateObject("A")->AddComponent<Recorder>(&journal, Reaction{});
     }
     EXPECT_EQ(Join(journal), "A.Awake A.OnEnable A.OnDisable A.OnDestroy ");
+}
+
+TEST(Lifecycle, AWorldsHandleResolvesUntilItsTeardownEnds) {
+    Journal journal;
+    WorldHandle handle;
+    bool reachableInTeardown = false;
+    {
+        auto world = std::make_unique<World>();
+        handle = world->Handle();
+        EXPECT_EQ(World::Resolve(handle), world.get());
+        world->CreateObject("A")->AddComponent<Recorder>(
+            &journal, Once("OnDestroy", [&](Recorder&) {
+                reachableInTeardown = World::Resolve(handle) != nullptr;
+            }));
+    }
+    EXPECT_TRUE(reachableInTeardown);  // destroy callbacks may still reach their world
+    EXPECT_EQ(World::Resolve(handle), nullptr);
+    auto next = std::make_unique<World>();  // often at the freed world's address
+    EXPECT_EQ(World::Resolve(handle), nullptr);
+    EXPECT_NE(next->Handle(), handle);
+    EXPECT_EQ(World::Resolve(WorldHandle{}), nullptr);
 }
 
 }  // namespace

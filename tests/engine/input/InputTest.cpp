@@ -2,6 +2,8 @@
 // the screen size option.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -125,6 +127,27 @@ TEST_F(InputFixture, OneCollectionPerFrameAndSourcesMayLeaveWhileReporting) {
     EXPECT_EQ(leaver.calls, 1);
     ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);  // not collected twice
+}
+
+TEST(InputCollector, ANewWorldCollectsItsOwnFramesAndCollectorsMayOutliveTheirWorld) {
+    // A world that follows another (often at its address) collects its first frames even
+    // though their numbers match the last frames the earlier world collected.
+    Input::Reset();
+    struct Counting : InputSource {
+        int calls = 0;
+        void Collect(InputFeed&) override { ++calls; }
+    } source;
+    Input::AddSource(&source);
+    auto first = std::make_unique<World>();
+    auto firstCollector = std::make_unique<InputCollector>(*first);
+    first->RunFrames(2, 1 / 60.0);
+    first.reset();  // the collector outlives its world
+    firstCollector.reset();
+    auto next = std::make_unique<World>();
+    InputCollector collector(*next);
+    next->RunFrames(2, 1 / 60.0);
+    EXPECT_EQ(source.calls, 4);
+    Input::Reset();
 }
 
 TEST(Screen, SizesFromTheCommandLine) {

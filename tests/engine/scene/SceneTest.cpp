@@ -243,6 +243,69 @@ TEST_F(Fixture, ErrorsNameThePlaceAndBuildNothing) {
     }
 }
 
+// Types registered in an unlucky order: the derived type before its base, and a field that
+// refers to a type that is never registered itself (only a subclass of it is).
+class Target : public Component {};
+class Spot final : public Target {
+public:
+    static void Describe(TypeBuilder<Spot>&) {}
+};
+class Dimmer : public Component {
+public:
+    int depth = 0;
+    void Deepen() { ++depth; }
+    static void Describe(TypeBuilder<Dimmer>& t) {
+        t.Field("depth", &Dimmer::depth).Method("Deepen", &Dimmer::Deepen);
+    }
+};
+class FancyDimmer final : public Dimmer {
+public:
+    Ref<Target> target;
+    static void Describe(TypeBuilder<FancyDimmer>& t) {
+        t.Base<Dimmer>().Field("target", &FancyDimmer::target);
+    }
+};
+
+TEST_F(Fixture, RegistrationOrderNeverLosesFieldsOrLoosensReferenceTypes) {
+    RegisterComponent<FancyDimmer>("FancyDimmer");
+    RegisterComponent<Dimmer>("Dimmer");
+    RegisterComponent<Spot>("Spot");
+    struct Case {
+        const char* target;  // what the reference names
+        const char* error;   // empty: loads, and the reference is the spot
+    };
+    const std::vector<Case> cases = {
+        {"spot", ""},
+        {"spotObject", ""},
+        {"lamp", "field 'target': 'lamp' is not a engine::(anonymous namespace)::Target"},
+        {"lampObject",
+         "field 'target': object 'lampObject' has no engine::(anonymous namespace)::Target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        World w;
+        const std::string json = std::string(R"({"objects": [
+          {"name": "L", "id": "lampObject", "components": [{"type": "Lamp", "id": "lamp"}]},
+          {"name": "S", "id": "spotObject", "components": [{"type": "Spot", "id": "spot"}]},
+          {"name": "D", "components": [{"type": "FancyDimmer", "fields":
+             {"depth": 3, "target": {"ref": ")") +
+                                 c.target + R"("}}}]}]})";
+        std::string error;
+        auto roots = LoadScene(w, json, "order.json", &assets, &error);
+        if (*c.error) {
+            EXPECT_TRUE(roots.empty());
+            EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+            continue;
+        }
+        ASSERT_EQ(roots.size(), 3u) << error;
+        auto* dimmer = roots[2]->GetComponent<FancyDimmer>();
+        EXPECT_EQ(dimmer->target.Get(), roots[1]->GetComponent<Spot>());
+        EXPECT_EQ(dimmer->depth, 3);  // the base's field, described before the base was
+        EXPECT_EQ(SendMessage(*roots[2], "Deepen"), 1);
+        EXPECT_EQ(dimmer->depth, 4);
+    }
+}
+
 TEST_F(Fixture, MessagesReachComponentsThatHaveTheMethod) {
     GameObject* parent = world.CreateObject("P");
     GameObject* child = world.CreateObject("C", &parent->GetTransform());

@@ -1,0 +1,73 @@
+// Raising an event to component subscribers (held by handle, resolved at each call) against a
+// plain loop of member-function calls on the same components, and the heap allocations of a
+// steady-state raise (expected: none).
+#include <benchmark/benchmark.h>
+
+#include "bench/support/CountAllocations.h"
+#include "bench/support/Ratios.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+class Listener : public engine::Component {
+public:
+    long sum = 0;
+    void On(int v) { benchmark::DoNotOptimize(sum += v); }
+};
+
+namespace {
+
+constexpr int kSubscribers = 1000;
+
+std::vector<Listener*> MakeListeners(engine::World& world) {
+    std::vector<Listener*> out;
+    for (int i = 0; i < kSubscribers; ++i)
+        out.push_back(world.CreateObject("o")->AddComponent<Listener>());
+    return out;
+}
+
+// The baseline: the same components, called through a member-function pointer in a loop.
+void BM_PlainMemberCalls(benchmark::State& state) {
+    engine::World world;
+    const std::vector<Listener*> listeners = MakeListeners(world);
+    void (Listener::*method)(int) = &Listener::On;
+    benchmark::DoNotOptimize(method);
+    for (auto _ : state) {
+        for (Listener* l : listeners) (l->*method)(1);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainMemberCalls);
+
+void BM_EventRaise(benchmark::State& state) {
+    engine::World world;
+    engine::Event<int> event;
+    for (Listener* l : MakeListeners(world)) event.Add(l, &Listener::On);
+    event.Raise(1);
+    const long before = vireo::bench::Allocations();
+    for (auto _ : state) {
+        event.Raise(1);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_raise"] = static_cast<double>(vireo::bench::Allocations() - before) /
+                                         static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EventRaise);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    if (!r.Has({"BM_PlainMemberCalls", "BM_EventRaise"})) return 0;  // a filtered run
+    const double ratio = r.times["BM_EventRaise"] / r.times["BM_PlainMemberCalls"];
+    const double allocs = r.counters["BM_EventRaise"]["allocs_per_raise"];
+    std::printf(
+        "event raise to %d component subscribers: %.2fx plain member calls (goal: at most 3x); "
+        "%.2f allocations per raise (goal: 0)\n",
+        kSubscribers, ratio, allocs);
+    return ratio <= 3.0 && allocs == 0 ? 0 : 1;
+}
