@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/CountAllocations.h"
-#include "bench/support/Ratios.h"
+#include "bench/support/Goals.h"
 
 #include <cstdio>
 #include <vector>
@@ -62,12 +62,9 @@ BENCHMARK(BM_EventRaise);
 
 int main(int argc, char** argv) {
     vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
-    if (!r.Has({"BM_PlainMemberCalls", "BM_EventRaise"})) return 0;  // a filtered run
-    const double ratio = r.times["BM_EventRaise"] / r.times["BM_PlainMemberCalls"];
-    const double allocs = r.counters["BM_EventRaise"]["allocs_per_raise"];
-    std::printf(
-        "event raise to %d component subscribers: %.2fx plain member calls (goal: at most 3x); "
-        "%.2f allocations per raise (goal: 0)\n",
-        kSubscribers, ratio, allocs);
-    return ratio <= 3.0 && allocs == 0 ? 0 : 1;
+    vireo::bench::Goals goals(&r);
+    goals.RatioAtMost("event raise to component subscribers / plain member calls", "BM_EventRaise",
+                      "BM_PlainMemberCalls", 3.0);
+    goals.CounterAtMost("allocations per raise", "BM_EventRaise", "allocs_per_raise", 0);
+    return goals.Finish();
 }
