@@ -177,7 +177,9 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     if (player) player->Attach(host.GetWorld());
     int code = host.Run();
     if (player) {
-        code = player->Finish();
+        // A failed script says so with its own code; a run that passed its script still
+        // fails when the settings could not be saved.
+        if (const int scriptCode = player->Finish(); scriptCode != 0) code = scriptCode;
         player.reset();  // before the host's world goes
     }
     const auto& s = host.Summary();
