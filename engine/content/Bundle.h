@@ -127,12 +127,12 @@ public:
 
 private:
     Bundle() = default;
-    static std::shared_ptr<Bundle> Open(std::unique_ptr<ZipReader> zip, BundleOptions options,
-                                        std::string* error);
+    static Result<std::shared_ptr<Bundle>> Open(std::unique_ptr<ZipReader> zip,
+                                                BundleOptions options);
     std::shared_ptr<engine::Asset> LoadTyped(const std::string& name, AssetType type,
                                              std::string* error);
-    std::shared_ptr<engine::Asset> Decode(const AssetInfo& info, std::string* error);
-    std::shared_ptr<engine::Asset> WriteVideo(const AssetInfo& info, std::string* error);
+    Result<std::shared_ptr<engine::Asset>> Decode(const AssetInfo& info);
+    Result<std::shared_ptr<engine::Asset>> WriteVideo(const AssetInfo& info);
     World* TargetWorld() const;
 
     std::unique_ptr<ZipReader> zip_;

@@ -83,6 +83,9 @@ public:
         Checked();
         return std::move(*value_);
     }
+    // The value, or `fallback` for a failure.
+    T value_or(T fallback) const& { return value_ ? *value_ : std::move(fallback); }
+    T value_or(T fallback) && { return value_ ? std::move(*value_) : std::move(fallback); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T&& operator*() && { return std::move(*this).value(); }

@@ -31,8 +31,11 @@ bool SceneManager::LoadScene(World& world, int index, std::string* error) {
         *error = "there is no scene " + std::to_string(index);
         return false;
     }
-    auto text = Resources::LoadText(scenes[index], error);
-    if (!text) return false;
+    auto text = Resources::LoadText(scenes[index]);
+    if (!text) {
+        *error = text.error();
+        return false;
+    }
     // Built first, so a bad file leaves the current scene as it was.
     ResourceAssets assets(world);
     std::vector<GameObject*> old;

@@ -97,11 +97,10 @@ std::string ReadFile(const std::filesystem::path& file) {
 }
 
 LanguageTable Table(const std::string& language) {
-    std::string error;
     auto table = ReadLanguageTable(
-        ReadFile(std::filesystem::path(VIREO_LANGUAGES) / (language + ".xml")), language, &error);
-    EXPECT_TRUE(table) << error;
-    return table.value_or(LanguageTable{});
+        ReadFile(std::filesystem::path(VIREO_LANGUAGES) / (language + ".xml")), language);
+    EXPECT_TRUE(table) << table.error();
+    return std::move(table).value_or(LanguageTable{});
 }
 
 std::string Lower(std::string s) {

@@ -71,6 +71,8 @@ TEST(Result, HoldsAValueOrAnError) {
     EXPECT_FALSE(bad.ok());
     EXPECT_EQ(bad.error(), "empty");
     EXPECT_EQ(bad.status().error(), "empty");
+    EXPECT_EQ(bad.value_or(-1), -1);
+    EXPECT_EQ(five.value_or(-1), 5);
 
     // A Result made from a success has no value, so it is a failure.
     const Result<int> empty{Status{}};
