@@ -241,8 +241,7 @@ private:
 
 }  // namespace
 
-bool ParseScript(std::string_view text, const std::string& fileName, Script& out,
-                 std::string* error) {
+Result<Script> ParseScript(std::string_view text, const std::string& fileName) {
     Script script;
     script.fileName = fileName;
     std::string errors;
@@ -277,23 +276,16 @@ bool ParseScript(std::string_view text, const std::string& fileName, Script& out
     }
     if (errorCount > kMaxReported)
         errors += fmt::format("{}: {} more errors\n", fileName, errorCount - kMaxReported);
-    if (errorCount > 0) {
-        if (error) *error = std::move(errors);
-        return false;
-    }
-    out = std::move(script);
-    return true;
+    if (errorCount > 0) return Status::Error(std::move(errors));
+    return script;
 }
 
-bool LoadScriptFile(const std::string& path, Script& out, std::string* error) {
+Result<Script> LoadScriptFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the script\n";
-        return false;
-    }
+    if (!in) return Status::Error(path + ": cannot read the script\n");
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseScript(text.str(), path, out, error);
+    return ParseScript(text.str(), path);
 }
 
 }  // namespace engine

@@ -128,21 +128,21 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     }
     engine::Screen::SetSize(width, height);
     if (!app.location.empty()) {
-        engine::LocationOption location;
-        if (!engine::LocationService::ParseOption(app.location, &location, &why)) {
-            std::cerr << "vireo: --location: " << why << "\n";
+        const auto location = engine::LocationService::ParseOption(app.location);
+        if (!location) {
+            std::cerr << "vireo: --location: " << location.error() << "\n";
             return 2;
         }
-        engine::LocationService::Configure(location);
+        engine::LocationService::Configure(*location);
     }
     std::unique_ptr<engine::ScriptPlayer> player;
     if (!app.script.empty()) {
-        engine::Script script;
-        if (!engine::LoadScriptFile(app.script, script, &why)) {
-            std::cerr << why << "\n";
+        auto script = engine::LoadScriptFile(app.script);
+        if (!script) {
+            std::cerr << script.error() << "\n";
             return 2;
         }
-        player = std::make_unique<engine::ScriptPlayer>(std::move(script));
+        player = std::make_unique<engine::ScriptPlayer>(std::move(script).value());
     }
     if (!app.resources.empty()) engine::Resources::SetRoot(app.resources);
     if (engine::SystemLanguage l;
