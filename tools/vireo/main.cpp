@@ -155,11 +155,16 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         const std::filesystem::path folder = app.content.empty()
                                                  ? vireo::DefaultDemoContentFolder()
                                                  : std::filesystem::path(app.content);
-        if (!server.Start(folder, &why) ||
-            !vireo::PrepareDemoContent(folder, server, &manifestUrl, &why)) {
-            std::cerr << "vireo: demo content: " << why << "\n";
+        if (engine::Status started = server.Start(folder); !started) {
+            std::cerr << "vireo: demo content: " << started.error() << "\n";
             return 1;
         }
+        const auto prepared = vireo::PrepareDemoContent(folder, server);
+        if (!prepared) {
+            std::cerr << "vireo: demo content: " << prepared.error() << "\n";
+            return 1;
+        }
+        manifestUrl = *prepared;
         std::cout << "Demo content served at " << server.BaseUrl() << std::endl;
     }
     if (!manifestUrl.empty()) vireo::AppManifestHandler::SetManifestUrlOverride(manifestUrl);
