@@ -42,7 +42,10 @@ bool SceneManager::LoadScene(World& world, int index, std::string* error) {
     for (const auto& root : world.RootObjects()) {
         if (!world.IsHolder(*root)) old.push_back(root.get());
     }
-    if (engine::LoadScene(world, text->text, scenes[index], &assets, error).empty()) return false;
+    if (auto roots = engine::LoadScene(world, text->text, scenes[index], &assets); !roots) {
+        *error = roots.error();
+        return false;
+    }
     for (GameObject* o : old) world.Destroy(o);
     return true;
 }

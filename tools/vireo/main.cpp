@@ -55,9 +55,8 @@ bool LoadSceneFile(engine::World& world, const std::string& path) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::string error;
-    if (engine::LoadScene(world, text.str(), path, nullptr, &error).empty()) {
-        std::cerr << "vireo: " << error << "\n";
+    if (auto roots = engine::LoadScene(world, text.str(), path, nullptr); !roots) {
+        std::cerr << "vireo: " << roots.error() << "\n";
         return false;
     }
     return true;

@@ -284,10 +284,9 @@ struct ScriptedRun {
         Input::Reset();
         LinkHandler::Reset();
         LinkHandler::SetHeadless(true);
-        std::string error;
-        auto roots = LoadScene(world, kDemoScene, "demo.json", nullptr, &error);
-        EXPECT_EQ(roots.size(), 1u) << error;
-        if (!roots.empty()) demo = roots[0]->GetComponent<Demo>();
+        const auto roots = LoadScene(world, kDemoScene, "demo.json", nullptr);
+        EXPECT_EQ(roots.value_or({}).size(), 1u) << roots.error();
+        if (roots && !roots->empty()) demo = roots->front()->GetComponent<Demo>();
         auto script = ParseScript(scriptText, "demo.script");
         EXPECT_TRUE(script) << script.error();
         player = std::make_unique<ScriptPlayer>(std::move(script).value_or(Script{}));
