@@ -33,28 +33,27 @@ std::string Describe(const std::filesystem::path& file) {
 
 // Moves the database and its journals aside so that "<file>.corrupt" keeps its own
 // "-wal"/"-journal" next to it and the original name is free for a new database.
-bool MoveAside(const std::filesystem::path& file, std::string& error) {
+Status MoveAside(const std::filesystem::path& file) {
     const std::string base = file.string();
     const std::string aside = base + ".corrupt";
     std::error_code ec;
     std::filesystem::rename(base, aside, ec);
     if (ec) {
-        error = fmt::format("cannot move {0} to {1}: {2}", base, aside, ec.message());
-        return false;
+        return Status::Error(fmt::format("cannot move {0} to {1}: {2}", base, aside, ec.message()));
     }
     for (const char* suffix : {"-wal", "-journal"}) {
         std::error_code ignored;
         if (std::filesystem::exists(base + suffix, ignored)) {
             std::filesystem::rename(base + suffix, aside + suffix, ec);
             if (ec) {
-                error = fmt::format("cannot move {0}{1} aside: {2}", base, suffix, ec.message());
-                return false;
+                return Status::Error(
+                    fmt::format("cannot move {0}{1} aside: {2}", base, suffix, ec.message()));
             }
         }
     }
     std::error_code ignored;
     std::filesystem::remove(base + "-shm", ignored);  // only an index of the moved WAL
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -249,10 +248,9 @@ Result<std::unique_ptr<SettingsStore>> SettingsStore::Open(const std::filesystem
     if (!o.Ok() && IsCorruption(o.rc)) {
         store->db_ = std::make_unique<Database>();  // closes the corrupt file first
         store->values_.clear();
-        std::string moveError;
-        if (!MoveAside(file, moveError)) {
-            return Status::Error(
-                fmt::format("{0} is corrupt ({1}) and {2}", Describe(file), o.message, moveError));
+        if (Status moved = MoveAside(file); !moved) {
+            return Status::Error(fmt::format("{0} is corrupt ({1}) and {2}", Describe(file),
+                                             o.message, moved.error()));
         }
         Log::Error("Settings store: {0}", fmt::format("{0} is corrupt ({1}); moved it to "
                                                       "{0}.corrupt and starting empty",
