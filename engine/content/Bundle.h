@@ -77,10 +77,12 @@ public:
     // Null with the reason when the archive or its index is damaged or hostile: not a zip,
     // no or a malformed index, an asset naming a missing entry, an unsafe entry name, sizes
     // beyond the options' limits.
-    static std::shared_ptr<Bundle> LoadFromFile(const std::filesystem::path& path,
-                                                std::string* error, BundleOptions options = {});
-    static std::shared_ptr<Bundle> LoadFromMemory(std::vector<std::uint8_t> bytes,
-                                                  std::string* error, BundleOptions options = {});
+    [[nodiscard]] static std::shared_ptr<Bundle> LoadFromFile(const std::filesystem::path& path,
+                                                              std::string* error,
+                                                              BundleOptions options = {});
+    [[nodiscard]] static std::shared_ptr<Bundle> LoadFromMemory(std::vector<std::uint8_t> bytes,
+                                                                std::string* error,
+                                                                BundleOptions options = {});
     ~Bundle() override;
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;
