@@ -4,7 +4,7 @@
 // frame) and builds the new one with the built-in resources as its assets.
 //
 //   engine::SceneManager::SetBuildScenes({"Scenes/Initialization", "Scenes/Main"});
-//   engine::SceneManager::LoadScene(world, 0, &error);         // now
+//   if (!engine::SceneManager::LoadScene(world, 0, &error)) ...  // now
 //   auto op = engine::SceneManager::LoadSceneAsync(world, 1);  // on a later frame
 //   while (!op->isDone) co_await engine::NextFrame();
 #include <memory>

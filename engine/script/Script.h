@@ -20,9 +20,8 @@
 //   dump                          print the screen
 //   quit                          end the run here, passed
 //
-//   engine::Script script;
-//   std::string error;
-//   if (!engine::LoadScriptFile("demo.script", script, &error)) std::cerr << error;
+//   engine::Result<engine::Script> script = engine::LoadScriptFile("demo.script");
+//   if (!script) std::cerr << script.error();
 #include <glm/vec2.hpp>
 #include <string>
 #include <string_view>
