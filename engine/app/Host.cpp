@@ -48,12 +48,12 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
         return;
     }
     DataFolder::Set(dataDir);
-    std::string why;
-    settings_ = SettingsStore::Open(dataDir / "settings.db", &why);
-    if (!settings_) {
-        error_ = "cannot open the settings store: " + why;
+    auto settings = SettingsStore::Open(dataDir / "settings.db");
+    if (!settings) {
+        error_ = "cannot open the settings store: " + settings.error();
         return;
     }
+    settings_ = std::move(settings).value();
     Settings::Use(settings_.get());
     world_ = std::make_unique<World>();
 }
@@ -61,7 +61,10 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
 Host::~Host() {
     world_.reset();
     if (settings_) {
-        Settings::Save();
+        // Saves what the world's destruction changed. A destructor cannot fail the run, so
+        // a failure is logged, unless Run has just reported the same one.
+        if (Status saved = Settings::Save(); !saved && !saveFailed_)
+            Log::Error("Could not save the settings: {0}", saved.error());
         Settings::Use(nullptr);
     }
     if (logFile_) Log::RemoveSink(logFile_.get());
@@ -101,7 +104,11 @@ int Host::Run() {
     }
     summary_.seconds = world_->GetTime().RealtimeSinceStartup();
     world_->Quit();
-    Settings::Save();
+    if (Status saved = Settings::Save(); !saved) {
+        Log::Error("Could not save the settings: {0}", saved.error());
+        saveFailed_ = true;
+        return 1;
+    }
     return 0;
 }
 

@@ -49,8 +49,9 @@ public:
     const std::string& Error() const { return error_; }
     World& GetWorld() { return *world_; }
 
-    // Runs frames until a limit is reached, the world asks to quit, or a signal arrives.
-    // Returns the process exit code (0).
+    // Runs frames until a limit is reached, the world asks to quit, or a signal arrives,
+    // then runs the quit callbacks and saves the settings. Returns the process exit code:
+    // 0, or 1 (with the reason logged) when the settings could not be saved.
     int Run();
     const HostSummary& Summary() const { return summary_; }
 
@@ -61,6 +62,7 @@ private:
     std::shared_ptr<FileLogSink> logFile_;
     std::unique_ptr<World> world_;
     HostSummary summary_;
+    bool saveFailed_ = false;  // Run's final save failed (and said so)
 };
 
 }  // namespace engine

@@ -20,8 +20,8 @@
 namespace engine {
 namespace {
 
-std::shared_ptr<Bundle> FailOpen(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
+std::shared_ptr<Bundle> FailOpen(std::string* error, const std::string& text) {
+    if (error) *error = text;
     return nullptr;
 }
 
@@ -29,55 +29,52 @@ std::shared_ptr<Bundle> FailOpen(std::string* error, std::string text) {
 
 std::shared_ptr<Bundle> Bundle::LoadFromFile(const std::filesystem::path& path, std::string* error,
                                              BundleOptions options) {
-    std::string reason;
-    auto zip = ZipReader::OpenFile(path, options.maxEntries, &reason);
-    if (!zip) return FailOpen(error, reason);
-    auto bundle = Open(std::move(zip), std::move(options), &reason);
-    if (!bundle) return FailOpen(error, "\"" + path.string() + "\": " + reason);
-    return bundle;
+    auto zip = ZipReader::OpenFile(path, options.maxEntries);
+    if (!zip) return FailOpen(error, zip.error());
+    auto bundle = Open(std::move(zip).value(), std::move(options));
+    if (!bundle) return FailOpen(error, "\"" + path.string() + "\": " + bundle.error());
+    return std::move(bundle).value();
 }
 
 std::shared_ptr<Bundle> Bundle::LoadFromMemory(std::vector<std::uint8_t> bytes, std::string* error,
                                                BundleOptions options) {
-    auto zip = ZipReader::OpenMemory(std::move(bytes), options.maxEntries, error);
-    if (!zip) return nullptr;
-    return Open(std::move(zip), std::move(options), error);
+    auto zip = ZipReader::OpenMemory(std::move(bytes), options.maxEntries);
+    if (!zip) return FailOpen(error, zip.error());
+    auto bundle = Open(std::move(zip).value(), std::move(options));
+    if (!bundle) return FailOpen(error, bundle.error());
+    return std::move(bundle).value();
 }
 
-std::shared_ptr<Bundle> Bundle::Open(std::unique_ptr<ZipReader> zip, BundleOptions options,
-                                     std::string* error) {
+Result<std::shared_ptr<Bundle>> Bundle::Open(std::unique_ptr<ZipReader> zip,
+                                             BundleOptions options) {
     std::uint64_t total = 0;
     for (const ZipReader::Entry& e : zip->Entries()) {
         total += std::min(e.size, options.maxTotalBytes + 1);  // no overflow
         if (total > options.maxTotalBytes)
-            return FailOpen(error, "the archive's entries declare more than " +
-                                       std::to_string(options.maxTotalBytes) + " bytes in all");
+            return Status::Error("the archive's entries declare more than " +
+                                 std::to_string(options.maxTotalBytes) + " bytes in all");
     }
     const auto indexAt = zip->Find(kBundleIndexFile);
-    if (!indexAt)
-        return FailOpen(error, "not a content bundle: no " + std::string(kBundleIndexFile));
+    if (!indexAt) return Status::Error("not a content bundle: no " + std::string(kBundleIndexFile));
     std::vector<std::uint8_t> indexBytes;
-    std::string reason;
-    if (!zip->Read(*indexAt, options.maxIndexBytes, indexBytes, &reason))
-        return FailOpen(error, reason);
-    BundleIndex index;
+    if (Status read = zip->Read(*indexAt, options.maxIndexBytes, indexBytes); !read) return read;
     const std::string_view text(reinterpret_cast<const char*>(indexBytes.data()),
                                 indexBytes.size());
-    if (!ParseBundleIndex(text, index, error)) return nullptr;
+    Result<BundleIndex> index = ParseBundleIndex(text);
+    if (!index) return index.status();
 
     std::shared_ptr<Bundle> bundle(new Bundle);
-    bundle->name_ = std::move(index.name);
-    bundle->assets_.reserve(index.assets.size());
-    for (BundleEntry& entry : index.assets) {
+    bundle->name_ = std::move(index->name);
+    bundle->assets_.reserve(index->assets.size());
+    for (BundleEntry& entry : index->assets) {
         const std::string where = "asset \"" + entry.name + "\"";
         const auto at = zip->Find(entry.path);
-        if (!at)
-            return FailOpen(error, where + ": archive entry \"" + entry.path + "\" is missing");
+        if (!at) return Status::Error(where + ": archive entry \"" + entry.path + "\" is missing");
         const ZipReader::Entry& stored = zip->Entries()[*at];
         if (stored.size > options.maxEntryBytes)
-            return FailOpen(error, where + ": archive entry \"" + entry.path + "\" declares " +
-                                       std::to_string(stored.size) + " bytes (at most " +
-                                       std::to_string(options.maxEntryBytes) + " allowed)");
+            return Status::Error(where + ": archive entry \"" + entry.path + "\" declares " +
+                                 std::to_string(stored.size) + " bytes (at most " +
+                                 std::to_string(options.maxEntryBytes) + " allowed)");
         bundle->byName_.emplace(entry.name, bundle->assets_.size());
         AssetInfo info;
         static_cast<BundleEntry&>(info) = std::move(entry);
@@ -128,8 +125,13 @@ std::shared_ptr<Asset> Bundle::LoadTyped(const std::string& name, AssetType type
         reason = "its templates refer back to it";
     } else {
         loading_.push_back(name);
-        asset = Decode(*info, &reason);
+        Result<std::shared_ptr<Asset>> decoded = Decode(*info);
         loading_.pop_back();
+        if (decoded) {
+            asset = std::move(decoded).value();
+        } else {
+            reason = decoded.error();
+        }
         // A template may have unloaded the bundle while it loaded; then nothing is kept.
         if (asset && !IsUnloaded()) loaded_.emplace(name, asset);
     }
@@ -141,89 +143,87 @@ std::shared_ptr<Asset> Bundle::LoadTyped(const std::string& name, AssetType type
     return asset;
 }
 
-std::shared_ptr<Asset> Bundle::Decode(const AssetInfo& info, std::string* error) {
+Result<std::shared_ptr<Asset>> Bundle::Decode(const AssetInfo& info) {
     const std::size_t at = zipIndex_[static_cast<std::size_t>(&info - assets_.data())];
-    if (info.type == AssetType::Video) return WriteVideo(info, error);
+    if (info.type == AssetType::Video) return WriteVideo(info);
     std::vector<std::uint8_t> bytes;
-    if (!zip_->Read(at, options_.maxEntryBytes, bytes, error)) return nullptr;
+    if (Status read = zip_->Read(at, options_.maxEntryBytes, bytes); !read) return read;
     switch (info.type) {
-        case AssetType::Texture:
-            return DecodeTexture(info.name, bytes, options_.maxTextureSize, error);
+        case AssetType::Texture: {
+            auto texture = DecodeTexture(info.name, bytes, options_.maxTextureSize);
+            if (!texture) return texture.status();
+            return std::shared_ptr<Asset>(std::move(texture).value());
+        }
         case AssetType::Text:
-            return std::make_shared<TextAsset>(info.name, std::string(bytes.begin(), bytes.end()));
+            return std::shared_ptr<Asset>(
+                std::make_shared<TextAsset>(info.name, std::string(bytes.begin(), bytes.end())));
         case AssetType::Bytes:
-            return std::make_shared<BytesAsset>(info.name, std::move(bytes));
+            return std::shared_ptr<Asset>(
+                std::make_shared<BytesAsset>(info.name, std::move(bytes)));
         case AssetType::Audio:  // kept encoded, as the player takes it
-            return std::make_shared<AudioClip>(info.name, 0.f, std::move(bytes));
+            return std::shared_ptr<Asset>(
+                std::make_shared<AudioClip>(info.name, 0.f, std::move(bytes)));
         case AssetType::Template: {
             World* world = TargetWorld();
-            if (!world) {
-                if (error) *error = "no world to build the template in";
-                return nullptr;
-            }
+            if (!world) return Status::Error("no world to build the template in");
             const std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            return LoadTemplate(*world, info.name, json, this, error);
+            std::string error;
+            std::shared_ptr<Asset> root = LoadTemplate(*world, info.name, json, this, &error);
+            if (!root) return Status::Error(std::move(error));
+            return root;
         }
         case AssetType::Video:
             break;
     }
-    if (error) *error = "unknown asset type";
-    return nullptr;
+    return Status::Error("unknown asset type");
 }
 
-std::shared_ptr<Asset> Bundle::WriteVideo(const AssetInfo& info, std::string* error) {
-    if (options_.fileFolder.empty()) {
-        if (error) *error = "the bundle was given no folder for video clips";
-        return nullptr;
-    }
-    const std::filesystem::path target = ConfinedPath(options_.fileFolder, info.path, error);
-    if (target.empty()) return nullptr;
+Result<std::shared_ptr<Asset>> Bundle::WriteVideo(const AssetInfo& info) {
+    if (options_.fileFolder.empty())
+        return Status::Error("the bundle was given no folder for video clips");
+    std::string error;
+    const std::filesystem::path target = ConfinedPath(options_.fileFolder, info.path, &error);
+    if (target.empty()) return Status::Error(std::move(error));
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) {
-        if (error)
-            *error = "cannot create \"" + target.parent_path().string() + "\": " + ec.message();
-        return nullptr;
+        return Status::Error("cannot create \"" + target.parent_path().string() +
+                             "\": " + ec.message());
     }
     // Written beside the target and renamed when complete: a clip on disk is always whole.
     std::filesystem::path partial = target;
     partial += ".part";
-    std::string reason;
-    bool ok = false;
+    Status written;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out) {
-            reason = "cannot write \"" + partial.string() + "\"";
+            written = Status::Error("cannot write \"" + partial.string() + "\"");
         } else {
-            ok = zip_->Stream(
+            written = zip_->Stream(
                 zipIndex_[static_cast<std::size_t>(&info - assets_.data())], options_.maxEntryBytes,
                 [&out](const std::uint8_t* data, std::size_t n) {
                     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
                     return static_cast<bool>(out);
-                },
-                &reason);
+                });
             out.close();
-            if (ok && !out) {
-                ok = false;
-                reason = "cannot write \"" + partial.string() + "\"";
-            }
+            if (written && !out)
+                written = Status::Error("cannot write \"" + partial.string() + "\"");
         }
     }
-    if (ok) {
+    if (written) {
         std::filesystem::rename(partial, target, ec);
         if (ec) {
-            ok = false;
-            reason = "cannot move \"" + partial.string() + "\" into place: " + ec.message();
+            written = Status::Error("cannot move \"" + partial.string() +
+                                    "\" into place: " + ec.message());
         }
     }
-    if (!ok) {
+    if (!written) {
         std::filesystem::remove(partial, ec);
-        if (error) *error = std::move(reason);
-        return nullptr;
+        return written;
     }
     if (std::find(writtenFiles_.begin(), writtenFiles_.end(), target) == writtenFiles_.end())
         writtenFiles_.push_back(target);
-    return std::make_shared<VideoClip>(info.name, target, info.size);
+    return std::shared_ptr<Asset>(std::make_shared<VideoClip>(info.name, target, info.size));
 }
 
 std::shared_ptr<AssetLoadRequest> Bundle::LoadAssetAsync(const std::string& name) {
@@ -262,8 +262,10 @@ bool Bundle::ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>& 
         if (error) *error = IsUnloaded() ? "the bundle is unloaded" : "no asset \"" + name + "\"";
         return false;
     }
-    return zip_->Read(zipIndex_[static_cast<std::size_t>(info - assets_.data())],
-                      options_.maxEntryBytes, out, error);
+    Status read = zip_->Read(zipIndex_[static_cast<std::size_t>(info - assets_.data())],
+                             options_.maxEntryBytes, out);
+    if (!read && error) *error = read.error();
+    return read.ok();
 }
 
 std::shared_ptr<Asset> Bundle::FindAsset(const std::string& name, AssetType type) {

@@ -79,10 +79,12 @@ public:
     // Null with the reason when the archive or its index is damaged or hostile: not a zip,
     // no or a malformed index, an asset naming a missing entry, an unsafe entry name, sizes
     // beyond the options' limits.
-    static std::shared_ptr<Bundle> LoadFromFile(const std::filesystem::path& path,
-                                                std::string* error, BundleOptions options = {});
-    static std::shared_ptr<Bundle> LoadFromMemory(std::vector<std::uint8_t> bytes,
-                                                  std::string* error, BundleOptions options = {});
+    [[nodiscard]] static std::shared_ptr<Bundle> LoadFromFile(const std::filesystem::path& path,
+                                                              std::string* error,
+                                                              BundleOptions options = {});
+    [[nodiscard]] static std::shared_ptr<Bundle> LoadFromMemory(std::vector<std::uint8_t> bytes,
+                                                                std::string* error,
+                                                                BundleOptions options = {});
     ~Bundle() override;
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;
@@ -129,12 +131,12 @@ public:
 
 private:
     Bundle() = default;
-    static std::shared_ptr<Bundle> Open(std::unique_ptr<ZipReader> zip, BundleOptions options,
-                                        std::string* error);
+    static Result<std::shared_ptr<Bundle>> Open(std::unique_ptr<ZipReader> zip,
+                                                BundleOptions options);
     std::shared_ptr<engine::Asset> LoadTyped(const std::string& name, AssetType type,
                                              std::string* error);
-    std::shared_ptr<engine::Asset> Decode(const AssetInfo& info, std::string* error);
-    std::shared_ptr<engine::Asset> WriteVideo(const AssetInfo& info, std::string* error);
+    Result<std::shared_ptr<engine::Asset>> Decode(const AssetInfo& info);
+    Result<std::shared_ptr<engine::Asset>> WriteVideo(const AssetInfo& info);
     World* TargetWorld() const;
 
     std::unique_ptr<ZipReader> zip_;

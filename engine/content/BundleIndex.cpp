@@ -19,9 +19,8 @@ constexpr struct {
     {AssetType::Video, "video"},     {AssetType::Template, "template"}, {AssetType::Audio, "audio"},
 };
 
-bool Fail(std::string* error, const std::string& text) {
-    if (error) *error = std::string(kBundleIndexFile) + ": " + text;
-    return false;
+Status Fail(const std::string& text) {
+    return Status::Error(std::string(kBundleIndexFile) + ": " + text);
 }
 
 std::string Describe(std::size_t i, const std::string& name) {
@@ -44,64 +43,63 @@ std::optional<AssetType> ParseAssetTypeName(std::string_view name) {
     return std::nullopt;
 }
 
-bool ParseBundleIndex(std::string_view text, BundleIndex& out, std::string* error) {
+Result<BundleIndex> ParseBundleIndex(std::string_view text) {
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
-        return Fail(error, std::string("not valid JSON: ") + e.what());
+        return Fail(std::string("not valid JSON: ") + e.what());
     }
-    if (!doc.is_object()) return Fail(error, "the top level is not an object");
+    if (!doc.is_object()) return Fail("the top level is not an object");
 
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_number_integer())
-        return Fail(error, "\"format\" is missing or not an integer");
+        return Fail("\"format\" is missing or not an integer");
     if (format->get<std::int64_t>() != kBundleFormat)
-        return Fail(error, "unsupported format " + format->dump() + " (this build reads format " +
-                               std::to_string(kBundleFormat) + ")");
+        return Fail("unsupported format " + format->dump() + " (this build reads format " +
+                    std::to_string(kBundleFormat) + ")");
 
     BundleIndex index;
     const auto name = doc.find("name");
     if (name == doc.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
-        return Fail(error, "\"name\" is missing or not a non-empty string");
+        return Fail("\"name\" is missing or not a non-empty string");
     index.name = name->get<std::string>();
 
     const auto assets = doc.find("assets");
     if (assets == doc.end() || !assets->is_array())
-        return Fail(error, "\"assets\" is missing or not an array");
+        return Fail("\"assets\" is missing or not an array");
 
     std::set<std::string> seen;
     index.assets.reserve(assets->size());
     for (std::size_t i = 0; i < assets->size(); ++i) {
         const json& a = (*assets)[i];
-        if (!a.is_object()) return Fail(error, Describe(i, "") + " is not an object");
+        if (!a.is_object()) return Fail(Describe(i, "") + " is not an object");
         BundleEntry entry;
         const auto n = a.find("name");
         if (n == a.end() || !n->is_string() || n->get_ref<const std::string&>().empty())
-            return Fail(error, Describe(i, "") + ": \"name\" is missing or not a non-empty string");
+            return Fail(Describe(i, "") + ": \"name\" is missing or not a non-empty string");
         entry.name = n->get<std::string>();
         const std::string where = Describe(i, entry.name);
 
         const auto t = a.find("type");
         if (t == a.end() || !t->is_string())
-            return Fail(error, where + ": \"type\" is missing or not a string");
+            return Fail(where + ": \"type\" is missing or not a string");
         const auto type = ParseAssetTypeName(t->get_ref<const std::string&>());
-        if (!type) return Fail(error, where + ": unknown type " + t->dump());
+        if (!type) return Fail(where + ": unknown type " + t->dump());
         entry.type = *type;
 
         const auto p = a.find("path");
         if (p == a.end() || !p->is_string())
-            return Fail(error, where + ": \"path\" is missing or not a string");
+            return Fail(where + ": \"path\" is missing or not a string");
         entry.path = p->get<std::string>();
         std::string reason;
         if (!IsSafeRelativePath(entry.path, &reason))
-            return Fail(error, where + ": unsafe path: " + reason);
+            return Fail(where + ": unsafe path: " + reason);
 
-        if (!seen.insert(entry.name).second) return Fail(error, where + ": duplicate name");
+        if (!seen.insert(entry.name).second) return Fail(where + ": duplicate name");
         index.assets.push_back(std::move(entry));
     }
-    out = std::move(index);
-    return true;
+    return index;
 }
 
 std::string WriteBundleIndex(const BundleIndex& index) {

@@ -6,9 +6,8 @@
 //    "assets": [{"name": "cover", "type": "texture", "path": "assets/cover.png"},
 //               {"name": "Lamp", "type": "template", "path": "assets/Lamp.json"}]}
 //
-//   engine::BundleIndex index;
-//   std::string error;
-//   if (!engine::ParseBundleIndex(text, index, &error)) Log::Error("{0}", error);
+//   engine::Result<engine::BundleIndex> index = engine::ParseBundleIndex(text);
+//   if (!index) Log::Error("{0}", index.error());
 //
 // Types: "texture" (PNG or JPEG), "template" (an object tree in the scene-file format),
 // "video" (written out as a file), "text" and "bytes". Asset names are unique; paths are
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Asset.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -40,8 +40,8 @@ struct BundleIndex {
 std::string_view AssetTypeName(AssetType type);
 std::optional<AssetType> ParseAssetTypeName(std::string_view name);
 
-// Reads and checks an index; false with a message naming the asset and the field otherwise.
-bool ParseBundleIndex(std::string_view json, BundleIndex& out, std::string* error);
+// Reads and checks an index; otherwise an error naming the asset and the field.
+Result<BundleIndex> ParseBundleIndex(std::string_view json);
 std::string WriteBundleIndex(const BundleIndex& index);
 
 }  // namespace engine

@@ -25,7 +25,7 @@ public:
 
     // Checks the names (unique, non-empty) and paths (safe, unique, not the index's), then
     // writes the archive; false with the reason, and no file, otherwise.
-    bool Write(const std::filesystem::path& file, std::string* error) const;
+    [[nodiscard]] bool Write(const std::filesystem::path& file, std::string* error) const;
 
 private:
     BundleIndex index_;

@@ -16,11 +16,11 @@ namespace engine {
 // True for a non-empty, relative, forward-slash path whose parts are neither empty, "." nor
 // ".." and that holds no backslash, colon or control character. Otherwise false with the
 // reason in `error` (may be null).
-bool IsSafeRelativePath(std::string_view path, std::string* error);
+[[nodiscard]] bool IsSafeRelativePath(std::string_view path, std::string* error);
 
 // `root` / `relative` when `relative` is safe and the result, with symbolic links already on
 // disk resolved, stays inside `root`; an empty path with the reason otherwise.
-std::filesystem::path ConfinedPath(const std::filesystem::path& root, std::string_view relative,
-                                   std::string* error);
+[[nodiscard]] std::filesystem::path ConfinedPath(const std::filesystem::path& root,
+                                                 std::string_view relative, std::string* error);
 
 }  // namespace engine

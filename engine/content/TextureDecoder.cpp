@@ -26,31 +26,26 @@ bool IsJpeg(std::span<const std::uint8_t> b) {
     return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
 }
 
-std::shared_ptr<Texture> Fail(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-    return nullptr;
-}
-
 }  // namespace
 
-std::shared_ptr<Texture> DecodeTexture(std::string name, std::span<const std::uint8_t> bytes,
-                                       int maxSize, std::string* error) {
-    if (!IsPng(bytes) && !IsJpeg(bytes)) return Fail(error, "not a PNG or JPEG picture");
+Result<std::shared_ptr<Texture>> DecodeTexture(std::string name,
+                                               std::span<const std::uint8_t> bytes, int maxSize) {
+    if (!IsPng(bytes) && !IsJpeg(bytes)) return Status::Error("not a PNG or JPEG picture");
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return Fail(error, "picture file too large");
+        return Status::Error("picture file too large");
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels))
-        return Fail(error,
-                    std::string("cannot read the picture's header: ") + stbi_failure_reason());
+        return Status::Error(std::string("cannot read the picture's header: ") +
+                             stbi_failure_reason());
     if (width <= 0 || height <= 0 || width > maxSize || height > maxSize)
-        return Fail(error, "picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                               " pixels is larger than " + std::to_string(maxSize) + "x" +
-                               std::to_string(maxSize));
+        return Status::Error("picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                             " pixels is larger than " + std::to_string(maxSize) + "x" +
+                             std::to_string(maxSize));
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels)
-        return Fail(error, std::string("cannot decode the picture: ") + stbi_failure_reason());
+        return Status::Error(std::string("cannot decode the picture: ") + stbi_failure_reason());
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     std::vector<std::uint8_t> rgba(pixels, pixels + size);
     stbi_image_free(pixels);

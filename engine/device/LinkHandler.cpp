@@ -79,11 +79,8 @@ std::span<const std::string_view> LinkHandler::AllowedSchemes() {
     return kSchemes;
 }
 
-bool LinkHandler::IsAllowed(std::string_view address, std::string* why) {
-    auto refuse = [why](std::string reason) {
-        if (why) *why = std::move(reason);
-        return false;
-    };
+Status LinkHandler::IsAllowed(std::string_view address) {
+    auto refuse = [](std::string reason) { return Status::Error(std::move(reason)); };
     const std::string_view a = Trim(address);
     if (a.empty()) return refuse("empty address");
     if (a.size() > kMaxAddress) return refuse("address too long");
@@ -112,13 +109,12 @@ bool LinkHandler::IsAllowed(std::string_view address, std::string* why) {
         const std::string_view host = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
         if (host.empty()) return refuse("a web address needs a host");
     }
-    return true;
+    return {};
 }
 
 LinkResult LinkHandler::OpenURL(std::string_view address) {
-    std::string why;
-    if (!IsAllowed(address, &why)) {
-        Log::Warning("Link refused ({0}): {1}", why, Printable(address));
+    if (Status allowed = IsAllowed(address); !allowed) {
+        Log::Warning("Link refused ({0}): {1}", allowed.error(), Printable(address));
         return LinkResult::Refused;
     }
     const std::string url(Trim(address));

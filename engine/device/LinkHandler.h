@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Status.h"
+
 namespace engine {
 
 enum class LinkResult {
@@ -31,7 +33,7 @@ public:
 
     static LinkResult OpenURL(std::string_view address);
     // Whether the address (surrounding white space ignored) would be opened; says why not.
-    static bool IsAllowed(std::string_view address, std::string* why = nullptr);
+    static Status IsAllowed(std::string_view address);
 
     // Headless unless set: when neither DISPLAY nor WAYLAND_DISPLAY is in the environment.
     static void SetHeadless(std::optional<bool> headless);

@@ -61,25 +61,18 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool ParseDegrees(std::string_view text, const char* what, double limit, float* out,
-                  std::string* error) {
+Result<float> ParseDegrees(std::string_view text, const char* what, double limit) {
     const std::string_view t = Trim(text);
     double value = 0.0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) {
-        if (error) *error = std::string(what) + " \"" + std::string(t) + "\" is not a number";
-        return false;
-    }
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
+        return Status::Error(std::string(what) + " \"" + std::string(t) + "\" is not a number");
     if (value < -limit || value > limit) {
-        if (error) {
-            *error = std::string(what) + " " + std::string(t) + " is outside -" +
-                     std::to_string(static_cast<int>(limit)) + ".." +
-                     std::to_string(static_cast<int>(limit));
-        }
-        return false;
+        return Status::Error(std::string(what) + " " + std::string(t) + " is outside -" +
+                             std::to_string(static_cast<int>(limit)) + ".." +
+                             std::to_string(static_cast<int>(limit)));
     }
-    *out = static_cast<float>(value);
-    return true;
+    return static_cast<float>(value);
 }
 
 }  // namespace
@@ -124,25 +117,23 @@ float LocationService::UpdateDistance() {
     return Data().updateDistance;
 }
 
-bool LocationService::ParseOption(std::string_view text, LocationOption* out, std::string* error) {
+Result<LocationOption> LocationService::ParseOption(std::string_view text) {
     const std::string_view t = Trim(text);
     LocationOption option;
     if (t == "off") {
         option.userDisabled = true;
-        if (out) *out = option;
-        return true;
+        return option;
     }
     const auto comma = t.find(',');
-    if (comma == std::string_view::npos || t.find(',', comma + 1) != std::string_view::npos) {
-        if (error) *error = "expected LAT,LON or off, got \"" + std::string(t) + "\"";
-        return false;
-    }
-    if (!ParseDegrees(t.substr(0, comma), "latitude", 90.0, &option.latitude, error) ||
-        !ParseDegrees(t.substr(comma + 1), "longitude", 180.0, &option.longitude, error)) {
-        return false;
-    }
-    if (out) *out = option;
-    return true;
+    if (comma == std::string_view::npos || t.find(',', comma + 1) != std::string_view::npos)
+        return engine::Status::Error("expected LAT,LON or off, got \"" + std::string(t) + "\"");
+    const Result<float> latitude = ParseDegrees(t.substr(0, comma), "latitude", 90.0);
+    if (!latitude) return latitude.status();
+    const Result<float> longitude = ParseDegrees(t.substr(comma + 1), "longitude", 180.0);
+    if (!longitude) return longitude.status();
+    option.latitude = *latitude;
+    option.longitude = *longitude;
+    return option;
 }
 
 void LocationService::Configure(const LocationOption& option) {

@@ -5,10 +5,9 @@
 // updates; the last known position stays readable. A run sets the device's position (or
 // that the user disabled location) once, from the command line; scripts and tests move it.
 //
-//   engine::LocationOption opt;
-//   std::string error;
-//   if (!engine::LocationService::ParseOption("45.4642,9.19", &opt, &error)) fail(error);
-//   engine::LocationService::Configure(opt);      // or ParseOption("off", ...)
+//   auto opt = engine::LocationService::ParseOption("45.4642,9.19");   // or "off"
+//   if (!opt) fail(opt.error());
+//   engine::LocationService::Configure(*opt);
 //   engine::LocationService::Start(1.f, 10.f);    // Initializing
 //   world.RunFrame(1 / 60.);                      // Running
 //   engine::LocationInfo at = engine::LocationService::LastData();  // 45.4642f, 9.19f
@@ -17,6 +16,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -50,8 +51,8 @@ public:
     static float UpdateDistance();
 
     // "LAT,LON" (degrees, latitude -90..90, longitude -180..180, white space allowed around
-    // each number) or "off". On bad input returns false with a reason in `error`.
-    static bool ParseOption(std::string_view text, LocationOption* out, std::string* error);
+    // each number) or "off"; an error that says what is wrong otherwise.
+    static Result<LocationOption> ParseOption(std::string_view text);
     // Applies an option: the device's position and that the user has location enabled, or
     // that the user disabled it.
     static void Configure(const LocationOption& option);

@@ -22,10 +22,11 @@ std::string Md5Hex(std::span<const std::uint8_t> data);
 std::string Sha512Hex(std::span<const std::uint8_t> data);
 
 // Reads the whole file in bounded chunks; nothing (with the reason) when it cannot be read.
-std::optional<std::string> DigestHexOfFile(DigestKind kind, const std::filesystem::path& path,
-                                           std::string* error = nullptr);
-inline std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path,
-                                               std::string* error = nullptr) {
+[[nodiscard]] std::optional<std::string> DigestHexOfFile(DigestKind kind,
+                                                         const std::filesystem::path& path,
+                                                         std::string* error = nullptr);
+[[nodiscard]] inline std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path,
+                                                             std::string* error = nullptr) {
     return DigestHexOfFile(DigestKind::Md5, path, error);
 }
 

@@ -45,11 +45,6 @@ bool SplitName(std::string_view name, std::vector<std::string>& parts) {
     }
 }
 
-std::optional<fs::path> Fail(std::string* error, std::string message) {
-    if (error != nullptr) *error = std::move(message);
-    return std::nullopt;
-}
-
 }  // namespace
 
 void Resources::SetRoot(fs::path folder) {
@@ -79,10 +74,10 @@ std::string Resources::AssetName(std::string_view name) {
     return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
-std::optional<fs::path> Resources::Find(std::string_view name, std::string* error) {
+Result<fs::path> Resources::Find(std::string_view name) {
     std::vector<std::string> parts;
     if (!SplitName(name, parts)) {
-        return Fail(error, fmt::format("invalid resource name \"{0}\"", name));
+        return Status::Error(fmt::format("invalid resource name \"{0}\"", name));
     }
     const fs::path root = Root();
     fs::path folder = root;
@@ -101,23 +96,20 @@ std::optional<fs::path> Resources::Find(std::string_view name, std::string* erro
         }
     }
     if (matches.empty()) {
-        return Fail(error, fmt::format("resource \"{0}\" not found in {1}", name, root.string()));
+        return Status::Error(fmt::format("resource \"{0}\" not found in {1}", name, root.string()));
     }
     return *std::min_element(matches.begin(), matches.end());
 }
 
-std::optional<ResourceText> Resources::LoadText(std::string_view name, std::string* error) {
-    const std::optional<fs::path> file = Find(name, error);
-    if (!file) return std::nullopt;
+Result<ResourceText> Resources::LoadText(std::string_view name) {
+    const Result<fs::path> file = Find(name);
+    if (!file) return file.status();
     std::ifstream in(*file, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
     if (!in || in.bad()) {
-        if (error != nullptr) {
-            *error =
-                fmt::format("resource \"{0}\" could not be read from {1}", name, file->string());
-        }
-        return std::nullopt;
+        return Status::Error(
+            fmt::format("resource \"{0}\" could not be read from {1}", name, file->string()));
     }
     return ResourceText{AssetName(name), std::move(text).str()};
 }

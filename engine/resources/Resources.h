@@ -2,9 +2,8 @@
 // Built-in resources: read-only data files shipped with the program, looked up by name.
 //
 //   engine::Resources::SetRoot(argsResourcesDir);     // from --resources DIR, at start-up
-//   std::string error;
-//   auto config = engine::Resources::LoadText("MultilanguageConfig", &error);
-//   if (!config) { engine::Log::Error("{0}", error); return; }
+//   auto config = engine::Resources::LoadText("MultilanguageConfig");
+//   if (!config) { engine::Log::Error("{0}", config.error()); return; }
 //   use(config->name, config->text);                  // "MultilanguageConfig", the file's text
 //
 // A name is a path relative to the resources folder without the file's extension
@@ -16,9 +15,10 @@
 // "../share/vireo/resources" from the executable's folder (an installed program); else, for
 // programs run from the build tree, the source tree's "resources" folder.
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -38,14 +38,12 @@ public:
     // The folder resources are read from (it may not exist).
     static std::filesystem::path Root();
 
-    // The file of a resource, or nullopt (with *error) when the name is refused or there is
-    // no such file. When several files share the name with different extensions, the first
-    // in name order is taken.
-    static std::optional<std::filesystem::path> Find(std::string_view name,
-                                                     std::string* error = nullptr);
-    // The whole text of a resource, or nullopt (with *error) when it cannot be found or read.
-    static std::optional<ResourceText> LoadText(std::string_view name,
-                                                std::string* error = nullptr);
+    // The file of a resource; an error when the name is refused or there is no such file.
+    // When several files share the name with different extensions, the first in name order
+    // is taken.
+    static Result<std::filesystem::path> Find(std::string_view name);
+    // The whole text of a resource; an error when it cannot be found or read.
+    static Result<ResourceText> LoadText(std::string_view name);
 
     // The last part of a resource name: "English" for "Languages/English".
     static std::string AssetName(std::string_view name);

@@ -367,15 +367,16 @@ private:
 
 }  // namespace
 
-std::vector<GameObject*> BuildTree(World& world, std::string_view text, const std::string& fileName,
-                                   AssetSource* assets, std::string* error) {
+Result<std::vector<GameObject*>> BuildTree(World& world, std::string_view text,
+                                           const std::string& fileName, AssetSource* assets) {
     Builder builder(world, fileName, assets);
+    Status failed;
     try {
         return builder.Build(text);
     } catch (const LoadError& e) {
-        if (error) *error = e.message;
+        failed = Status::Error(e.message);
     } catch (const std::exception& e) {
-        if (error) *error = fileName + ": " + e.what();
+        failed = Status::Error(fileName + ": " + e.what());
     }
     // Nothing half-built stays: the objects never woke (they sit under the inactive holder).
     for (auto it = builder.created.rbegin(); it != builder.created.rend(); ++it) {
@@ -383,14 +384,17 @@ std::vector<GameObject*> BuildTree(World& world, std::string_view text, const st
         if (alive && !alive->Parent()) continue;
         if (alive && world.IsHolder(*alive->Parent())) world.DestroyImmediate(alive.Get());
     }
-    return {};
+    return failed;
 }
 
-std::vector<GameObject*> LoadScene(World& world, std::string_view json, const std::string& fileName,
-                                   AssetSource* assets, std::string* error, Transform* parent) {
-    std::vector<GameObject*> roots = BuildTree(world, json, fileName, assets, error);
+Result<std::vector<GameObject*>> LoadScene(World& world, std::string_view json,
+                                           const std::string& fileName, AssetSource* assets,
+                                           Transform* parent) {
+    Result<std::vector<GameObject*>> roots = BuildTree(world, json, fileName, assets);
     // Moving the finished tree out of the holder wakes it, parents before children.
-    for (GameObject* r : roots) r->GetTransform().SetParent(parent, false);
+    if (roots) {
+        for (GameObject* r : *roots) r->GetTransform().SetParent(parent, false);
+    }
     return roots;
 }
 

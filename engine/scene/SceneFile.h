@@ -17,11 +17,14 @@
 // references {"ref": "id"} (an object id, or a component id) or null; assets {"asset": "name"}
 // or null; lists as arrays. Event bindings are lists of {"target", "method", "argument"?}.
 //
-//   std::string error;
-//   std::vector<GameObject*> roots = engine::LoadScene(world, text, "main.scene", &assets, &error);
+//   auto roots = engine::LoadScene(world, text, "main.scene", &assets);
+//   if (!roots) Log::Error("{0}", roots.error());   // names the file, the object and the field
+//   for (GameObject* root : *roots) ...
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -30,17 +33,17 @@ class GameObject;
 class Transform;
 class World;
 
-// Builds the file's objects as children of `parent` (null: at the root) and runs their
-// creation callbacks. On any error returns an empty list, builds nothing and sets `error`
-// to a message naming the file, the object and the field.
-std::vector<GameObject*> LoadScene(World& world, std::string_view json, const std::string& fileName,
-                                   AssetSource* assets, std::string* error,
-                                   Transform* parent = nullptr);
+// Builds the file's objects as children of `parent` (null: at the root), runs their creation
+// callbacks and returns the roots. On any error builds nothing and returns a message naming
+// the file, the object and the field.
+Result<std::vector<GameObject*>> LoadScene(World& world, std::string_view json,
+                                           const std::string& fileName, AssetSource* assets,
+                                           Transform* parent = nullptr);
 
-// Builds the file's objects under the world's hidden holder without running callbacks;
-// returns the roots (or an empty list with `error`). Used by LoadScene and LoadTemplate.
-std::vector<GameObject*> BuildTree(World& world, std::string_view json, const std::string& fileName,
-                                   AssetSource* assets, std::string* error);
+// Builds the file's objects under the world's hidden holder without running callbacks and
+// returns the roots. Used by LoadScene and LoadTemplate.
+Result<std::vector<GameObject*>> BuildTree(World& world, std::string_view json,
+                                           const std::string& fileName, AssetSource* assets);
 
 // Writes an object tree (described fields, references inside the tree by id, assets by
 // name) in the same format.

@@ -9,17 +9,17 @@ namespace engine {
 std::shared_ptr<TemplateAsset> LoadTemplate(World& world, const std::string& name,
                                             std::string_view json, AssetSource* assets,
                                             std::string* error) {
-    std::vector<GameObject*> roots = BuildTree(world, json, name, assets, error);
-    if (roots.empty()) {
-        if (error && error->empty()) *error = name + ": a template needs exactly one root object";
+    Result<std::vector<GameObject*>> roots = BuildTree(world, json, name, assets);
+    if (!roots) {
+        if (error) *error = roots.error();
         return nullptr;
     }
-    if (roots.size() != 1) {
-        for (GameObject* r : roots) world.DestroyImmediate(r);
+    if (roots->size() != 1) {
+        for (GameObject* r : *roots) world.DestroyImmediate(r);
         if (error) *error = name + ": a template needs exactly one root object";
         return nullptr;
     }
-    return std::make_shared<TemplateAsset>(name, Ref<GameObject>(roots.front()));
+    return std::make_shared<TemplateAsset>(name, Ref<GameObject>(roots->front()));
 }
 
 }  // namespace engine

@@ -36,9 +36,9 @@ private:
 // are looked up in `assets` (may be null: then any asset reference is an error). Returns
 // null with a message naming the file, the object and the field on any error; nothing is
 // left behind then.
-std::shared_ptr<TemplateAsset> LoadTemplate(World& world, const std::string& name,
-                                            std::string_view json, AssetSource* assets,
-                                            std::string* error);
+[[nodiscard]] std::shared_ptr<TemplateAsset> LoadTemplate(World& world, const std::string& name,
+                                                          std::string_view json,
+                                                          AssetSource* assets, std::string* error);
 
 // A deep copy of a live or template object tree, as the last child of `parent` (null: at
 // the root), with references inside the tree remapped to the copies.

@@ -14,17 +14,14 @@ namespace {
 
 constexpr int kMaxTextureSize = 4096;
 
-std::shared_ptr<Asset> LoadTexture(const std::string& name, std::string* error) {
-    auto file = Resources::Find("Textures/" + name, error);
-    if (!file) return nullptr;
+Result<std::shared_ptr<Texture>> LoadTexture(const std::string& name) {
+    auto file = Resources::Find("Textures/" + name);
+    if (!file) return file.status();
     std::ifstream in(*file, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        *error = "cannot read " + file->string();
-        return nullptr;
-    }
-    return DecodeTexture(name, bytes, kMaxTextureSize, error);
+    if (!in.good() && !in.eof()) return Status::Error("cannot read " + file->string());
+    return DecodeTexture(name, bytes, kMaxTextureSize);
 }
 
 }  // namespace
@@ -37,12 +34,18 @@ std::shared_ptr<Asset> ResourceAssets::FindAsset(const std::string& name, AssetT
     if (type == AssetType::Template) {
         if (!loading_.insert(name).second) {
             error = "the template refers to itself";
-        } else if (auto text = Resources::LoadText("Templates/" + name, &error)) {
+        } else if (auto text = Resources::LoadText("Templates/" + name); !text) {
+            error = text.error();
+        } else {
             asset = LoadTemplate(world_, name, text->text, this, &error);
         }
         loading_.erase(name);
     } else if (type == AssetType::Texture) {
-        asset = LoadTexture(name, &error);
+        if (auto texture = LoadTexture(name); !texture) {
+            error = texture.error();
+        } else {
+            asset = std::move(texture).value();
+        }
     }
     if (!asset) {
         Log::Error("Built-in asset {0} cannot be loaded: {1}", name, error);

@@ -4,7 +4,7 @@
 // "Textures/Logo" (PNG or JPEG). Each asset is loaded once and shared while anyone holds it.
 //
 //   engine::ResourceAssets assets(world);
-//   engine::LoadScene(world, text, "Main.json", &assets, &error);
+//   auto roots = engine::LoadScene(world, text, "Main.json", &assets);
 #include <map>
 #include <memory>
 #include <set>

@@ -31,8 +31,11 @@ bool SceneManager::LoadScene(World& world, int index, std::string* error) {
         *error = "there is no scene " + std::to_string(index);
         return false;
     }
-    auto text = Resources::LoadText(scenes[index], error);
-    if (!text) return false;
+    auto text = Resources::LoadText(scenes[index]);
+    if (!text) {
+        *error = text.error();
+        return false;
+    }
     // Built first, so a bad file leaves the current scene as it was.
     ResourceAssets assets(world);
     // By reference: the new scene's callbacks run before the old one is destroyed.
@@ -40,7 +43,10 @@ bool SceneManager::LoadScene(World& world, int index, std::string* error) {
     for (const auto& root : world.RootObjects()) {
         if (!world.IsHolder(*root)) old.emplace_back(root.get());
     }
-    if (engine::LoadScene(world, text->text, scenes[index], &assets, error).empty()) return false;
+    if (auto roots = engine::LoadScene(world, text->text, scenes[index], &assets); !roots) {
+        *error = roots.error();
+        return false;
+    }
     for (const Ref<GameObject>& o : old) {
         if (o) world.Destroy(o.Get());
     }

@@ -4,7 +4,7 @@
 // frame) and builds the new one with the built-in resources as its assets.
 //
 //   engine::SceneManager::SetBuildScenes({"Scenes/Initialization", "Scenes/Main"});
-//   engine::SceneManager::LoadScene(world, 0, &error);         // now
+//   if (!engine::SceneManager::LoadScene(world, 0, &error)) ...  // now
 //   auto op = engine::SceneManager::LoadSceneAsync(world, 1);  // on a later frame
 //   while (!op->isDone) co_await engine::NextFrame();
 #include <memory>
@@ -31,7 +31,7 @@ public:
 
     // Replaces the current scene with scene `index`. False with `error` (and nothing
     // changed) when there is no such scene or its file is bad.
-    static bool LoadScene(World& world, int index, std::string* error);
+    [[nodiscard]] static bool LoadScene(World& world, int index, std::string* error);
     // The same on a later frame. A failure is logged as an error and reported in the
     // operation.
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(World& world, int index);

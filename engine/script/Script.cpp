@@ -20,7 +20,7 @@ bool IsBlank(char c) {
 }
 
 // Splits a line into tokens; a "#" that starts a token outside quotes ends the line.
-bool Tokenize(std::string_view line, std::vector<Token>& out, std::size_t& end, std::string& why) {
+Status Tokenize(std::string_view line, std::vector<Token>& out, std::size_t& end) {
     out.clear();
     std::size_t i = 0;
     end = line.size();
@@ -49,21 +49,16 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::size_t& end, 
                 }
                 t.text += c;
             }
-            if (!closed) {
-                why = "unterminated quoted text";
-                return false;
-            }
-            if (i < line.size() && !IsBlank(line[i]) && line[i] != '#') {
-                why = "quoted text must be followed by a space";
-                return false;
-            }
+            if (!closed) return Status::Error("unterminated quoted text");
+            if (i < line.size() && !IsBlank(line[i]) && line[i] != '#')
+                return Status::Error("quoted text must be followed by a space");
         } else {
             while (i < line.size() && !IsBlank(line[i])) t.text += line[i++];
         }
         out.push_back(std::move(t));
     }
     while (end > 0 && IsBlank(line[end - 1])) --end;
-    return true;
+    return {};
 }
 
 bool ParseNumber(const std::string& s, float& out) {
@@ -85,146 +80,151 @@ public:
     LineParser(std::string_view line, std::vector<Token>& tokens, std::size_t end)
         : line_(line), t_(tokens), end_(end) {}
 
-    bool Parse(ScriptCommand& c, std::string& why) {
+    Status Parse(ScriptCommand& c) {
         const std::string& verb = t_[0].text;
         if (verb == "tap") {
             if (t_.size() == 3) {
                 c.action = ScriptAction::TapPoint;
-                return Numbers(1, {&c.from.x, &c.from.y}, "tap X Y: X and Y must be numbers", why);
+                return Numbers(1, {&c.from.x, &c.from.y}, "tap X Y: X and Y must be numbers");
             }
-            if (t_.size() != 2) return Fail("expected tap NAME or tap X Y", why);
+            if (t_.size() != 2) return Fail("expected tap NAME or tap X Y");
             c.action = ScriptAction::TapName;
             c.name = t_[1].text;
-            return Name(c.name, why);
+            return Name(c.name);
         }
         if (verb == "drag") {
             c.action = ScriptAction::Drag;
-            if (t_.size() != 6) return Fail("expected drag X1 Y1 X2 Y2 SECONDS", why);
-            return Numbers(1, {&c.from.x, &c.from.y, &c.to.x, &c.to.y, &c.seconds},
-                           "drag X1 Y1 X2 Y2 SECONDS: all five must be numbers", why) &&
-                   Duration(c.seconds, why);
+            if (t_.size() != 6) return Fail("expected drag X1 Y1 X2 Y2 SECONDS");
+            if (Status s = Numbers(1, {&c.from.x, &c.from.y, &c.to.x, &c.to.y, &c.seconds},
+                                   "drag X1 Y1 X2 Y2 SECONDS: all five must be numbers");
+                !s)
+                return s;
+            return Duration(c.seconds);
         }
         if (verb == "pinch") {
             c.action = ScriptAction::Pinch;
-            if (t_.size() != 5) return Fail("expected pinch X Y FACTOR SECONDS", why);
-            if (!Numbers(1, {&c.from.x, &c.from.y, &c.factor, &c.seconds},
-                         "pinch X Y FACTOR SECONDS: all four must be numbers", why))
-                return false;
-            if (c.factor <= 0.f) return Fail("pinch: FACTOR must be more than 0", why);
-            return Duration(c.seconds, why);
+            if (t_.size() != 5) return Fail("expected pinch X Y FACTOR SECONDS");
+            if (Status s = Numbers(1, {&c.from.x, &c.from.y, &c.factor, &c.seconds},
+                                   "pinch X Y FACTOR SECONDS: all four must be numbers");
+                !s)
+                return s;
+            if (c.factor <= 0.f) return Fail("pinch: FACTOR must be more than 0");
+            return Duration(c.seconds);
         }
         if (verb == "type") {
             c.action = ScriptAction::Type;
-            if (t_.size() < 2) return Fail("expected type TEXT or type NAME TEXT", why);
+            if (t_.size() < 2) return Fail("expected type TEXT or type NAME TEXT");
             if (t_.size() == 2) {
                 c.text = t_[1].text;
-                return true;
+                return {};
             }
             c.name = t_[1].text;
             c.text = Rest(2);
-            return Name(c.name, why);
+            return Name(c.name);
         }
         if (verb == "clear") {
             c.action = ScriptAction::Clear;
-            if (t_.size() != 2) return Fail("expected clear NAME", why);
+            if (t_.size() != 2) return Fail("expected clear NAME");
             c.name = t_[1].text;
-            return Name(c.name, why);
+            return Name(c.name);
         }
         if (verb == "location") {
             c.action = ScriptAction::Location;
             if (t_.size() == 2 && t_[1].text == "off") {
                 c.off = true;
-                return true;
+                return {};
             }
-            if (t_.size() != 3) return Fail("expected location LAT LON or location off", why);
-            if (!Numbers(1, {&c.from.x, &c.from.y}, "location LAT LON: both must be numbers", why))
-                return false;
+            if (t_.size() != 3) return Fail("expected location LAT LON or location off");
+            if (Status s =
+                    Numbers(1, {&c.from.x, &c.from.y}, "location LAT LON: both must be numbers");
+                !s)
+                return s;
             if (std::fabs(c.from.x) > 90.f || std::fabs(c.from.y) > 180.f)
-                return Fail("location: latitude -90..90, longitude -180..180", why);
-            return true;
+                return Fail("location: latitude -90..90, longitude -180..180");
+            return {};
         }
         if (verb == "key") {
             c.action = ScriptAction::KeyBack;
-            if (t_.size() != 2 || t_[1].text != "back") return Fail("expected key back", why);
-            return true;
+            if (t_.size() != 2 || t_[1].text != "back") return Fail("expected key back");
+            return {};
         }
         if (verb == "wait") {
             c.action = ScriptAction::Wait;
-            if (t_.size() != 2) return Fail("expected wait SECONDS", why);
-            return Numbers(1, {&c.seconds}, "wait SECONDS: SECONDS must be a number", why) &&
-                   Duration(c.seconds, why);
+            if (t_.size() != 2) return Fail("expected wait SECONDS");
+            if (Status s = Numbers(1, {&c.seconds}, "wait SECONDS: SECONDS must be a number"); !s)
+                return s;
+            return Duration(c.seconds);
         }
         if (verb == "frames") {
             c.action = ScriptAction::Frames;
             if (t_.size() != 2 || !ParseCount(t_[1].text, c.frames))
-                return Fail("expected frames N, N a whole number of 0 or more", why);
-            return true;
+                return Fail("expected frames N, N a whole number of 0 or more");
+            return {};
         }
         if (verb == "until") {
             if ((t_.size() != 3 && t_.size() != 4) ||
                 (t_[1].text != "visible" && t_[1].text != "hidden"))
-                return Fail("expected until visible|hidden NAME [TIMEOUT]", why);
+                return Fail("expected until visible|hidden NAME [TIMEOUT]");
             c.action =
                 t_[1].text == "visible" ? ScriptAction::UntilVisible : ScriptAction::UntilHidden;
             c.name = t_[2].text;
             c.seconds = kDefaultUntilTimeout;
-            if (t_.size() == 4 &&
-                !(Numbers(3, {&c.seconds}, "until NAME TIMEOUT: TIMEOUT must be a number", why) &&
-                  Duration(c.seconds, why)))
-                return false;
-            return Name(c.name, why);
+            if (t_.size() == 4) {
+                if (Status s =
+                        Numbers(3, {&c.seconds}, "until NAME TIMEOUT: TIMEOUT must be a number");
+                    !s)
+                    return s;
+                if (Status s = Duration(c.seconds); !s) return s;
+            }
+            return Name(c.name);
         }
         if (verb == "expect") {
             if (t_.size() < 3)
                 return Fail(
-                    "expected expect visible|hidden NAME, expect text TEXT or expect log TEXT",
-                    why);
+                    "expected expect visible|hidden NAME, expect text TEXT or expect log TEXT");
             const std::string& what = t_[1].text;
             if (what == "visible" || what == "hidden") {
                 c.action =
                     what == "visible" ? ScriptAction::ExpectVisible : ScriptAction::ExpectHidden;
-                if (t_.size() != 3) return Fail("expected expect " + what + " NAME", why);
+                if (t_.size() != 3) return Fail("expected expect " + what + " NAME");
                 c.name = t_[2].text;
-                return Name(c.name, why);
+                return Name(c.name);
             }
             if (what == "text" || what == "log") {
                 c.action = what == "text" ? ScriptAction::ExpectText : ScriptAction::ExpectLog;
                 c.text = Rest(2);
-                if (c.text.empty()) return Fail("expect " + what + ": the text is empty", why);
-                return true;
+                if (c.text.empty()) return Fail("expect " + what + ": the text is empty");
+                return {};
             }
-            return Fail("expect what? (visible, hidden, text or log; got '" + what + "')", why);
+            return Fail("expect what? (visible, hidden, text or log; got '" + what + "')");
         }
         if (verb == "dump" || verb == "quit") {
             c.action = verb == "dump" ? ScriptAction::Dump : ScriptAction::Quit;
-            if (t_.size() != 1) return Fail(verb + " takes nothing after it", why);
-            return true;
+            if (t_.size() != 1) return Fail(verb + " takes nothing after it");
+            return {};
         }
-        return Fail("unknown command '" + verb + "'", why);
+        return Fail("unknown command '" + verb + "'");
     }
 
 private:
-    static bool Fail(std::string message, std::string& why) {
-        why = std::move(message);
-        return false;
+    static Status Fail(std::string message) { return Status::Error(std::move(message)); }
+    static Status Name(const std::string& name) {
+        if (name.empty()) return Fail("the name is empty");
+        return {};
     }
-    static bool Name(const std::string& name, std::string& why) {
-        if (name.empty()) return Fail("the name is empty", why);
-        return true;
+    static Status Duration(float seconds) {
+        if (seconds < 0.f) return Fail("a duration cannot be negative");
+        return {};
     }
-    static bool Duration(float seconds, std::string& why) {
-        if (seconds < 0.f) return Fail("a duration cannot be negative", why);
-        return true;
-    }
-    bool Numbers(std::size_t first, std::initializer_list<float*> outs, const char* message,
-                 std::string& why) const {
+    Status Numbers(std::size_t first, std::initializer_list<float*> outs,
+                   const char* message) const {
         std::size_t i = first;
         for (float* o : outs) {
             if (i >= t_.size() || t_[i].quoted || !ParseNumber(t_[i].text, *o))
-                return Fail(message, why);
+                return Fail(message);
             ++i;
         }
-        return true;
+        return {};
     }
     // The text from token `from` to the end of the line: one quoted token is taken as it
     // is, anything else as written.
@@ -241,8 +241,7 @@ private:
 
 }  // namespace
 
-bool ParseScript(std::string_view text, const std::string& fileName, Script& out,
-                 std::string* error) {
+Result<Script> ParseScript(std::string_view text, const std::string& fileName) {
     Script script;
     script.fileName = fileName;
     std::string errors;
@@ -260,40 +259,32 @@ bool ParseScript(std::string_view text, const std::string& fileName, Script& out
         pos = nl + 1;
         ++number;
         std::size_t end = 0;
-        std::string why;
-        if (!Tokenize(line, tokens, end, why)) {
-            report(number, why);
+        if (Status tokenized = Tokenize(line, tokens, end); !tokenized) {
+            report(number, tokenized.error());
             continue;
         }
         if (tokens.empty()) continue;
         ScriptCommand c;
         c.line = number;
         c.source = std::string(line.substr(tokens[0].start, end - tokens[0].start));
-        if (!LineParser(line, tokens, end).Parse(c, why)) {
-            report(number, why);
+        if (Status parsed = LineParser(line, tokens, end).Parse(c); !parsed) {
+            report(number, parsed.error());
             continue;
         }
         script.commands.push_back(std::move(c));
     }
     if (errorCount > kMaxReported)
         errors += fmt::format("{}: {} more errors\n", fileName, errorCount - kMaxReported);
-    if (errorCount > 0) {
-        if (error) *error = std::move(errors);
-        return false;
-    }
-    out = std::move(script);
-    return true;
+    if (errorCount > 0) return Status::Error(std::move(errors));
+    return script;
 }
 
-bool LoadScriptFile(const std::string& path, Script& out, std::string* error) {
+Result<Script> LoadScriptFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the script\n";
-        return false;
-    }
+    if (!in) return Status::Error(path + ": cannot read the script\n");
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseScript(text.str(), path, out, error);
+    return ParseScript(text.str(), path);
 }
 
 }  // namespace engine

@@ -20,13 +20,14 @@
 //   dump                          print the screen
 //   quit                          end the run here, passed
 //
-//   engine::Script script;
-//   std::string error;
-//   if (!engine::LoadScriptFile("demo.script", script, &error)) std::cerr << error;
+//   engine::Result<engine::Script> script = engine::LoadScriptFile("demo.script");
+//   if (!script) std::cerr << script.error();
 #include <glm/vec2.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -72,10 +73,9 @@ struct Script {
 
 inline constexpr float kDefaultUntilTimeout = 10.f;
 
-// Reads a whole script. On errors returns false with every bad line reported in `error`,
-// one a line, as "FILE:LINE: message".
-bool ParseScript(std::string_view text, const std::string& fileName, Script& out,
-                 std::string* error);
-bool LoadScriptFile(const std::string& path, Script& out, std::string* error);
+// Reads a whole script. On errors, the error reports every bad line, one a line, as
+// "FILE:LINE: message".
+Result<Script> ParseScript(std::string_view text, const std::string& fileName);
+Result<Script> LoadScriptFile(const std::string& path);
 
 }  // namespace engine

@@ -6,9 +6,9 @@
 // with its line number, the reason and the screen dump on the error stream.
 //
 //   engine::Screen::SetSize(1080, 1920);                  // from --screen WxH
-//   engine::Script script;
-//   if (!engine::LoadScriptFile(path, script, &error)) { std::cerr << error; return 2; }
-//   engine::ScriptPlayer player(std::move(script));
+//   auto script = engine::LoadScriptFile(path);
+//   if (!script) { std::cerr << script.error(); return 2; }
+//   engine::ScriptPlayer player(std::move(script).value());
 //   player.Attach(host.GetWorld());                       // before the frames run
 //   host.Run();
 //   return player.Finish();                               // 0 passed, 1 failed

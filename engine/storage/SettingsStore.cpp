@@ -33,28 +33,27 @@ std::string Describe(const std::filesystem::path& file) {
 
 // Moves the database and its journals aside so that "<file>.corrupt" keeps its own
 // "-wal"/"-journal" next to it and the original name is free for a new database.
-bool MoveAside(const std::filesystem::path& file, std::string& error) {
+Status MoveAside(const std::filesystem::path& file) {
     const std::string base = file.string();
     const std::string aside = base + ".corrupt";
     std::error_code ec;
     std::filesystem::rename(base, aside, ec);
     if (ec) {
-        error = fmt::format("cannot move {0} to {1}: {2}", base, aside, ec.message());
-        return false;
+        return Status::Error(fmt::format("cannot move {0} to {1}: {2}", base, aside, ec.message()));
     }
     for (const char* suffix : {"-wal", "-journal"}) {
         std::error_code ignored;
         if (std::filesystem::exists(base + suffix, ignored)) {
             std::filesystem::rename(base + suffix, aside + suffix, ec);
             if (ec) {
-                error = fmt::format("cannot move {0}{1} aside: {2}", base, suffix, ec.message());
-                return false;
+                return Status::Error(
+                    fmt::format("cannot move {0}{1} aside: {2}", base, suffix, ec.message()));
             }
         }
     }
     std::error_code ignored;
     std::filesystem::remove(base + "-shm", ignored);  // only an index of the moved WAL
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -101,6 +100,12 @@ public:
     // Applies the changes in one transaction; on failure nothing of them is kept.
     Outcome Write(bool clearAll, const std::set<std::string>& keys,
                   const std::map<std::string, Value>& values) {
+        // A file unlinked or replaced since Open would take the changes with it.
+        int moved = 0;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+            moved) {
+            return {SQLITE_READONLY_DBMOVED, "the file was removed or replaced while open"};
+        }
         Outcome o = Exec("BEGIN IMMEDIATE");
         if (!o.Ok()) return o;
         if (clearAll) o = Exec("DELETE FROM settings");
@@ -227,19 +232,13 @@ SettingsStore::~SettingsStore() = default;
 SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 
-std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& file,
-                                                   std::string* error) {
-    auto fail = [&](std::string text) -> std::unique_ptr<SettingsStore> {
-        Log::Error("Settings store: {0}", text);
-        if (error) *error = std::move(text);
-        return nullptr;
-    };
+Result<std::unique_ptr<SettingsStore>> SettingsStore::Open(const std::filesystem::path& file) {
     if (file.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) {
-            return fail(fmt::format("cannot create folder {0}: {1}", Describe(file.parent_path()),
-                                    ec.message()));
+            return Status::Error(fmt::format("cannot create folder {0}: {1}",
+                                             Describe(file.parent_path()), ec.message()));
         }
     }
     std::unique_ptr<SettingsStore> store(new SettingsStore());
@@ -249,17 +248,17 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     if (!o.Ok() && IsCorruption(o.rc)) {
         store->db_ = std::make_unique<Database>();  // closes the corrupt file first
         store->values_.clear();
-        std::string moveError;
-        if (!MoveAside(file, moveError)) {
-            return fail(
-                fmt::format("{0} is corrupt ({1}) and {2}", Describe(file), o.message, moveError));
+        if (Status moved = MoveAside(file); !moved) {
+            return Status::Error(fmt::format("{0} is corrupt ({1}) and {2}", Describe(file),
+                                             o.message, moved.error()));
         }
         Log::Error("Settings store: {0}", fmt::format("{0} is corrupt ({1}); moved it to "
                                                       "{0}.corrupt and starting empty",
                                                       Describe(file), o.message));
         o = store->db_->Open(file, store->values_);
     }
-    if (!o.Ok()) return fail(fmt::format("cannot open {0}: {1}", Describe(file), o.message));
+    if (!o.Ok())
+        return Status::Error(fmt::format("cannot open {0}: {1}", Describe(file), o.message));
     return store;
 }
 
@@ -316,17 +315,14 @@ void SettingsStore::DeleteAll() {
     if (db_) clearAll_ = true;
 }
 
-bool SettingsStore::Save() {
-    if (!db_ || (!clearAll_ && dirty_.empty())) return true;
+Status SettingsStore::Save() {
+    if (!db_ || (!clearAll_ && dirty_.empty())) return {};
     Outcome o = db_->Write(clearAll_, dirty_, values_);
-    if (!o.Ok()) {
-        Log::Error("Settings store: {0}",
-                   fmt::format("cannot save {0}: {1}", Describe(file_), o.message));
-        return false;
-    }
+    if (!o.Ok())
+        return Status::Error(fmt::format("cannot save {0}: {1}", Describe(file_), o.message));
     dirty_.clear();
     clearAll_ = false;
-    return true;
+    return {};
 }
 
 namespace {
@@ -380,7 +376,7 @@ void Settings::DeleteKey(const std::string& key) {
 void Settings::DeleteAll() {
     Target().DeleteAll();
 }
-bool Settings::Save() {
+Status Settings::Save() {
     return Target().Save();
 }
 

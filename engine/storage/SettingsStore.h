@@ -1,12 +1,13 @@
 #pragma once
 // Persistent key-value settings (ints, floats, strings) kept in an SQLite file.
 //
-//   std::string error;
-//   auto store = engine::SettingsStore::Open(engine::DataFolder::Get() / "settings.db", &error);
+//   auto opened = engine::SettingsStore::Open(engine::DataFolder::Get() / "settings.db");
+//   if (!opened) return opened.status();         // says which file and why
+//   std::unique_ptr<engine::SettingsStore> store = std::move(opened).value();
 //   engine::Settings::Use(store.get());          // nullptr: an empty in-memory store
 //   if (engine::Settings::GetInt("disclaimerread") == 0) { ... }
 //   engine::Settings::SetInt("disclaimerread", 1);
-//   engine::Settings::Save();                    // one transaction: all or nothing
+//   if (auto saved = engine::Settings::Save(); !saved) ...   // one transaction: all or nothing
 //
 // Values are read from the file once, at Open; Set and Delete change memory only and
 // Save writes every change since the last Save atomically. Unsaved changes are lost when
@@ -19,15 +20,16 @@
 #include <string>
 #include <variant>
 
+#include "engine/core/Status.h"
+
 namespace engine {
 
 class SettingsStore {
 public:
-    // Opens or creates the file (and its parent folders). Returns nullptr, logging and
-    // filling *error, when it cannot. A corrupt file is moved aside to "<file>.corrupt"
-    // (with its journal) and the store starts empty.
-    static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& file,
-                                               std::string* error = nullptr);
+    // Opens or creates the file (and its parent folders), or says why it cannot. A corrupt
+    // file is moved aside to "<file>.corrupt" (with its journal), which is logged, and the
+    // store starts empty.
+    static Result<std::unique_ptr<SettingsStore>> Open(const std::filesystem::path& file);
     // A store that keeps nothing on disk; Save does nothing and succeeds.
     static std::unique_ptr<SettingsStore> InMemory();
 
@@ -47,8 +49,9 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
     // Writes the changes since the last successful Save in one transaction. On failure
-    // logs, keeps the changes pending for the next Save and returns false.
-    bool Save();
+    // (also when the file was removed or replaced since Open, where the changes would be
+    // lost) keeps the changes pending for the next Save and says why.
+    Status Save();
 
     const std::filesystem::path& File() const { return file_; }
 
@@ -83,7 +86,7 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    static bool Save();
+    static Status Save();
 };
 
 }  // namespace engine

@@ -49,11 +49,6 @@ XmlElement Convert(const pugi::xml_node& node, int depth) {
     return element;
 }
 
-std::optional<XmlElement> Fail(std::string* error, std::string message) {
-    if (error != nullptr) *error = std::move(message);
-    return std::nullopt;
-}
-
 }  // namespace
 
 const std::string* XmlElement::Attribute(std::string_view attributeName) const {
@@ -63,21 +58,21 @@ const std::string* XmlElement::Attribute(std::string_view attributeName) const {
     return nullptr;
 }
 
-std::optional<XmlElement> ParseXml(std::string_view xml, int depth, std::string* error) {
+Result<XmlElement> ParseXml(std::string_view xml, int depth) {
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer(xml.data(), xml.size(), kOptions, pugi::encoding_auto);
     if (!result) {
-        return Fail(error, fmt::format("malformed XML at offset {0}: {1}", result.offset,
-                                       result.description()));
+        return Status::Error(
+            fmt::format("malformed XML at offset {0}: {1}", result.offset, result.description()));
     }
     pugi::xml_node root;
     for (const pugi::xml_node& node : document.children()) {
         if (node.type() != pugi::node_element) continue;
-        if (root) return Fail(error, "malformed XML: more than one root element");
+        if (root) return Status::Error("malformed XML: more than one root element");
         root = node;
     }
-    if (!root) return Fail(error, "malformed XML: no root element");
+    if (!root) return Status::Error("malformed XML: no root element");
     return Convert(root, depth < 0 ? 0 : depth);
 }
 

@@ -2,9 +2,8 @@
 // A small XML reader for data files: the document element with its attributes, its text and
 // its element children, as plain values.
 //
-//   std::string error;
-//   auto root = engine::ParseXml(fileText, 1, &error);   // the root and its children
-//   if (!root) { engine::Log::Error("{0}", error); return; }
+//   auto root = engine::ParseXml(fileText, 1);   // the root and its children
+//   if (!root) { engine::Log::Error("{0}", root.error()); return; }
 //   for (const engine::XmlElement& entry : root->children) use(entry.name, entry.text);
 //
 // Input is UTF-8 (ill-formed bytes become U+FFFD), or UTF-16/UTF-32 with a byte-order mark.
@@ -12,11 +11,12 @@
 // document type declaration are skipped; all whitespace is kept as written.
 // The reader is lenient where no meaning is lost: an unknown reference or a lone "&" stays
 // as written, and text outside the root element is ignored.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -34,9 +34,9 @@ struct XmlElement {
 };
 
 // Parses a whole document and returns its document element with `depth` levels of children
-// (0: the root alone, 1: the root and its children, ...). Returns nullopt and sets *error for
+// (0: the root alone, 1: the root and its children, ...). Fails for
 // malformed XML (unclosed or mismatched tags, bad syntax), for a document without an
 // element and for one with more than one top-level element.
-std::optional<XmlElement> ParseXml(std::string_view xml, int depth, std::string* error = nullptr);
+Result<XmlElement> ParseXml(std::string_view xml, int depth);
 
 }  // namespace engine

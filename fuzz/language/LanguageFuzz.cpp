@@ -18,14 +18,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view xml(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    if (const auto table = vireo::ReadLanguageTable(xml, "English", &error)) {
+    if (const auto table = vireo::ReadLanguageTable(xml, "English")) {
         for (const auto& [key, text] : *table) {
             if (!engine::IsValidUtf8(key) || !engine::IsValidUtf8(text)) std::abort();
         }
-    } else if (error.empty()) {
+    } else if (table.error().empty()) {
         std::abort();  // a failure always says why
     }
-    (void)vireo::MultilanguageConfiguration::Read(xml, &error);
+    if (const auto config = vireo::MultilanguageConfiguration::Read(xml);
+        !config && config.error().empty()) {
+        std::abort();
+    }
     return 0;
 }

@@ -48,14 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)registered;
     engine::World world;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto roots = engine::LoadScene(world, text, "fuzz.json", nullptr, &error);
-    if (roots.empty() && !world.Holder().Children().empty()) __builtin_trap();
-    if (!roots.empty()) {
-        const std::string saved = engine::SaveTree(*roots[0]);
-        if (engine::LoadScene(world, saved, "saved.json", nullptr, &error).empty())
-            __builtin_trap();
-        engine::Instantiate(*roots[0]);
+    auto roots = engine::LoadScene(world, text, "fuzz.json", nullptr);
+    if (!roots && !world.Holder().Children().empty()) __builtin_trap();
+    if (roots && !roots->empty()) {
+        const std::string saved = engine::SaveTree(*roots->front());
+        if (!engine::LoadScene(world, saved, "saved.json", nullptr)) __builtin_trap();
+        engine::Instantiate(*roots->front());
     }
     world.RunFrames(2, 1 / 60.0);
     return 0;

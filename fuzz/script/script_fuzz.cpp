@@ -8,10 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    engine::Script script;
-    std::string error;
-    if (!engine::ParseScript(text, "fuzz.script", script, &error) &&
-        error.find("fuzz.script:") != 0) {
+    const auto script = engine::ParseScript(text, "fuzz.script");
+    if (!script && script.error().find("fuzz.script:") != 0) {
         __builtin_trap();  // every refusal names the file and the line
     }
     return 0;

@@ -68,7 +68,9 @@ void MainAppHandler::Update() {
 }
 
 void MainAppHandler::OnApplicationQuit() {
-    Settings::Save();
+    // The host saves again after the quit callbacks and fails the run if that fails too.
+    if (engine::Status saved = Settings::Save(); !saved)
+        Log::Warning("Could not save the settings: {0}", saved.error());
 }
 
 void MainAppHandler::ArSdkInitialized(int errorCode) {

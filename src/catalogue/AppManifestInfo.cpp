@@ -122,27 +122,19 @@ bool ApplicationManifest::WriteToBinary(const CategoryList& categories, bool isS
     if (!file) return fail(std::string("cannot create the file: ") + std::strerror(errno));
     BinaryWriter writer(file);
     WriteCategories(writer, categories, isStoreBuild);
-    bool ok = writer.Flush();
-    std::string reason = writer.ErrorText();
-    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
-        ok = false;
-        reason = std::string("write failed: ") + std::strerror(errno);
-    }
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        reason = std::string("write failed: ") + std::strerror(errno);
-    }
+    engine::Status written = writer.Flush();
+    if (written && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
+        written = engine::Status::Error(std::string("write failed: ") + std::strerror(errno));
+    if (std::fclose(file) != 0 && written)
+        written = engine::Status::Error(std::string("write failed: ") + std::strerror(errno));
     std::error_code ec;
-    if (ok) {
+    if (written) {
         std::filesystem::rename(temp, Path, ec);
-        if (ec) {
-            ok = false;
-            reason = "cannot replace the file: " + ec.message();
-        }
+        if (ec) written = engine::Status::Error("cannot replace the file: " + ec.message());
     }
-    if (!ok) {
+    if (!written) {
         std::filesystem::remove(temp, ec);
-        return fail(reason);
+        return fail(written.error());
     }
     return true;
 }
@@ -157,14 +149,13 @@ ManifestReadResult ApplicationManifest::ReadFromBinary() const {
             return result;
         }
     }
-    std::string error;
-    auto reader = BinaryReader::Open(Path, &error);
+    auto reader = BinaryReader::Open(Path);
     if (!reader) {
         result.status = ManifestReadStatus::IoError;
-        result.error = error;
+        result.error = reader.error();
         return result;
     }
-    result = ReadCategories(*reader);
+    result = ReadCategories(**reader);
     if (!result) result.error = Path.string() + ": " + result.error;
     return result;
 }

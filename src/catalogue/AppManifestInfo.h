@@ -56,8 +56,8 @@ public:
         // allowInStoreBuild (a category left without items is still written). The file is
         // written beside Path and renamed into place, so a failed write leaves any earlier
         // file as it was. False with the reason on failure.
-        bool WriteToBinary(const CategoryList& categories, bool isStoreBuild,
-                           std::string* error = nullptr) const;
+        [[nodiscard]] bool WriteToBinary(const CategoryList& categories, bool isStoreBuild,
+                                         std::string* error = nullptr) const;
         // The catalogue in the file; NoFile when there is none; any other failure returns
         // no categories at all.
         ManifestReadResult ReadFromBinary() const;

@@ -30,18 +30,17 @@ const char* KindName(ReadError kind) {
 BinaryReader::BinaryReader(std::span<const std::uint8_t> bytes)
     : data_(bytes.data()), end_(bytes.size()), size_(bytes.size()) {}
 
-std::unique_ptr<BinaryReader> BinaryReader::Open(const std::filesystem::path& file,
-                                                 std::string* error) {
+engine::Result<std::unique_ptr<BinaryReader>> BinaryReader::Open(
+    const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rbe");
     if (!f) {
-        if (error) *error = "cannot open \"" + file.string() + "\": " + std::strerror(errno);
-        return nullptr;
+        return engine::Status::Error("cannot open \"" + file.string() +
+                                     "\": " + std::strerror(errno));
     }
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error) *error = "\"" + file.string() + "\" is not a readable file";
         std::fclose(f);
-        return nullptr;
+        return engine::Status::Error("\"" + file.string() + "\" is not a readable file");
     }
     std::setvbuf(f, nullptr, _IONBF, 0);  // the reader buffers
     std::unique_ptr<BinaryReader> reader(new BinaryReader());

@@ -6,9 +6,10 @@
 // returns zero or empty and leaves the position alone, so a caller checks Ok() once at the
 // end.
 //
-//   std::string error;
-//   auto reader = vireo::BinaryReader::Open("manifest.bin", &error);   // or BinaryReader(bytes)
-//   vireo::BinaryReader::Scope scope(*reader, "category", 0);          // names the place
+//   auto opened = vireo::BinaryReader::Open("manifest.bin");   // or BinaryReader(bytes)
+//   if (!opened) return opened.status();
+//   std::unique_ptr<vireo::BinaryReader> reader = std::move(opened).value();
+//   vireo::BinaryReader::Scope scope(*reader, "category", 0);  // names the place
 //   std::string name = reader->ReadString("name");
 //   std::int32_t n = reader->ReadCount("itemCount", 40);
 //   if (!reader->Ok()) Log::Error("{0}", reader->ErrorText());
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Status.h"
+
 namespace vireo {
 
 enum class ReadError { None = 0, EndOfStream = 1, Format = 2, Io = 3 };
@@ -31,10 +34,9 @@ class BinaryReader {
 public:
     // Reads from bytes in memory; they must outlive the reader.
     explicit BinaryReader(std::span<const std::uint8_t> bytes);
-    // Reads a file in chunks (a bounded buffer, whatever the file's size). Null with the
-    // reason when the file cannot be opened.
-    static std::unique_ptr<BinaryReader> Open(const std::filesystem::path& file,
-                                              std::string* error);
+    // Reads a file in chunks (a bounded buffer, whatever the file's size); an error when the
+    // file cannot be opened.
+    static engine::Result<std::unique_ptr<BinaryReader>> Open(const std::filesystem::path& file);
     ~BinaryReader();
     BinaryReader(const BinaryReader&) = delete;
     BinaryReader& operator=(const BinaryReader&) = delete;

@@ -41,16 +41,16 @@ void BinaryWriter::Put(const void* bytes, std::size_t n) {
     buffer_.insert(buffer_.end(), p, p + n);
 }
 
-bool BinaryWriter::Flush() {
-    if (!Ok()) return false;
+engine::Status BinaryWriter::Flush() {
+    if (!Ok()) return engine::Status::Error(errorText_);
     if (file_ && !buffer_.empty()) {
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
             Fail(std::string("write failed: ") + std::strerror(errno));
-            return false;
+            return engine::Status::Error(errorText_);
         }
         buffer_.clear();
     }
-    return true;
+    return {};
 }
 
 void BinaryWriter::WriteInt32(std::int32_t value) {

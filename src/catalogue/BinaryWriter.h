@@ -8,12 +8,14 @@
 //   vireo::BinaryWriter w(bytes);
 //   w.WriteInt32(1);
 //   w.WriteString("A");                 // 01 41
-//   if (!w.Flush()) Log::Error("{0}", w.ErrorText());
+//   if (engine::Status s = w.Flush(); !s) Log::Error("{0}", s.error());
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Status.h"
 
 namespace vireo {
 
@@ -36,8 +38,8 @@ public:
     // A string longer than 2^31 - 1 bytes cannot be encoded: the writer fails.
     void WriteString(std::string_view value);
 
-    // Sends buffered bytes to the file; false once anything failed.
-    bool Flush();
+    // Sends buffered bytes to the file; the first failure once anything failed.
+    engine::Status Flush();
     bool Ok() const { return errorText_.empty(); }
     const std::string& ErrorText() const { return errorText_; }
     void Fail(std::string reason);

@@ -27,18 +27,17 @@ State& TheState() {
 const std::string kSettingsKey(LanguageManager::kLanguageSettingsKey);
 
 MultilanguageConfiguration LoadConfiguration() {
-    std::string error;
-    auto asset = engine::Resources::LoadText(LanguageManager::kConfigurationResource, &error);
+    auto asset = engine::Resources::LoadText(LanguageManager::kConfigurationResource);
     if (!asset) {
-        engine::Log::Error("Language configuration not loaded: {0}", error);
+        engine::Log::Error("Language configuration not loaded: {0}", asset.error());
         return {};
     }
-    auto config = MultilanguageConfiguration::Read(asset->text, &error);
+    auto config = MultilanguageConfiguration::Read(asset->text);
     if (!config) {
-        engine::Log::Error("Language configuration not loaded: {0}", error);
+        engine::Log::Error("Language configuration not loaded: {0}", config.error());
         return {};
     }
-    return std::move(*config);
+    return std::move(config).value();
 }
 
 void MakeCurrent(SystemLanguage language) {
@@ -85,19 +84,18 @@ std::optional<LanguageTable> LoadTable(const State& s) {
         engine::Log::Error("No text table for the language {0}", name);
         return std::nullopt;
     }
-    std::string error;
-    auto asset = engine::Resources::LoadText(info->TextSource, &error);
+    auto asset = engine::Resources::LoadText(info->TextSource);
     if (!asset) {
-        engine::Log::Error("Text table of {0} not loaded: {1}", name, error);
+        engine::Log::Error("Text table of {0} not loaded: {1}", name, asset.error());
         return std::nullopt;
     }
-    auto table = ReadLanguageTable(asset->text, asset->name, &error);
+    auto table = ReadLanguageTable(asset->text, asset->name);
     if (!table) {
         engine::Log::Error("Text table of {0} not loaded from {1}: {2}", name, info->TextSource,
-                           error);
+                           table.error());
         return std::nullopt;
     }
-    return table;
+    return std::move(table).value();
 }
 
 }  // namespace

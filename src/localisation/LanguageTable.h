@@ -1,9 +1,8 @@
 #pragma once
 // One language's table of user-interface texts, read from its XML text asset.
 //
-//   std::string error;
-//   auto table = vireo::ReadLanguageTable(asset.text, asset.name, &error);
-//   if (!table) engine::Log::Error("{0}", error);
+//   auto table = vireo::ReadLanguageTable(asset.text, asset.name);
+//   if (!table) engine::Log::Error("{0}", table.error());
 //   else if (auto it = table->find("button_store_start"); it != table->end()) show(it->second);
 //
 // The document's root element is named after the text asset; each of its child elements is
@@ -15,9 +14,10 @@
 //   </English>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Status.h"
 
 namespace vireo {
 
@@ -25,9 +25,8 @@ namespace vireo {
 using LanguageTable = std::map<std::string, std::string, std::less<>>;
 
 // The entries of a table. A root element named otherwise than `assetName` gives an empty
-// table (with a warning in the log). Malformed XML or a key that appears twice give nullopt
-// and set *error: no partial table is ever returned.
-std::optional<LanguageTable> ReadLanguageTable(std::string_view xml, std::string_view assetName,
-                                               std::string* error = nullptr);
+// table (with a warning in the log). Malformed XML or a key that appears twice are errors: no
+// partial table is ever returned.
+engine::Result<LanguageTable> ReadLanguageTable(std::string_view xml, std::string_view assetName);
 
 }  // namespace vireo

@@ -19,17 +19,12 @@ const MultiLanguageInfo* MultilanguageConfiguration::Find(engine::SystemLanguage
     return nullptr;
 }
 
-std::optional<MultilanguageConfiguration> MultilanguageConfiguration::Read(std::string_view xml,
-                                                                           std::string* error) {
-    std::string parseError;
-    std::optional<engine::XmlElement> root = engine::ParseXml(xml, 2, &parseError);
-    if (!root || root->name != kRootElement) {
-        if (error != nullptr) {
-            *error = root
-                         ? fmt::format("the root element is {0}, not {1}", root->name, kRootElement)
-                         : parseError;
-        }
-        return std::nullopt;
+engine::Result<MultilanguageConfiguration> MultilanguageConfiguration::Read(std::string_view xml) {
+    engine::Result<engine::XmlElement> root = engine::ParseXml(xml, 2);
+    if (!root) return root.status();
+    if (root->name != kRootElement) {
+        return engine::Status::Error(
+            fmt::format("the root element is {0}, not {1}", root->name, kRootElement));
     }
     MultilanguageConfiguration config;
     for (const engine::XmlElement& list : root->children) {

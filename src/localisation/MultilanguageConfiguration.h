@@ -9,17 +9,17 @@
 //     </SupportedLanguages>
 //   </MultilanguageConfiguration>
 //
-//   std::string error;
-//   auto config = vireo::MultilanguageConfiguration::Read(xml, &error);
+//   auto config = vireo::MultilanguageConfiguration::Read(xml);
+//   if (!config) engine::Log::Error("{0}", config.error());
 //   config->Find(engine::SystemLanguage::Italian)->TextSource;   // "Languages/Italian"
 //
 // `Language` is a language name as engine::ParseSystemLanguage spells it; `TextSource` is the
 // name of the built-in resource that holds that language's table.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Status.h"
 #include "engine/text/SystemLanguage.h"
 
 namespace vireo {
@@ -35,11 +35,9 @@ struct MultilanguageConfiguration {
     // The first entry for `language`, or nullptr.
     const MultiLanguageInfo* Find(engine::SystemLanguage language) const;
 
-    // Reads the XML form above. Malformed XML or another root element give nullopt and
-    // *error; an entry with an unknown language or without a text source is left out, with
-    // an error in the log.
-    static std::optional<MultilanguageConfiguration> Read(std::string_view xml,
-                                                          std::string* error = nullptr);
+    // Reads the XML form above. Malformed XML or another root element are errors; an entry with an
+    // unknown language or without a text source is left out, with an error in the log.
+    static engine::Result<MultilanguageConfiguration> Read(std::string_view xml);
 };
 
 }  // namespace vireo

@@ -51,9 +51,11 @@ TEST(DemoContent, ResolvesRelativeAddressesAgainstTheServer) {
           {"name":"LampVideo","type":0,"Url":"https://cdn.example/lamp.mp4","Hash":"1",
            "ContentLength":3}]}]}]})";
     DemoServer server;
-    std::string error, url;
-    ASSERT_TRUE(server.Start(dir.Path(), &error)) << error;
-    ASSERT_TRUE(PrepareDemoContent(dir.Path(), server, &url, &error)) << error;
+    const engine::Status started = server.Start(dir.Path());
+    ASSERT_TRUE(started) << started.error();
+    const auto prepared = PrepareDemoContent(dir.Path(), server);
+    ASSERT_TRUE(prepared) << prepared.error();
+    const std::string url = *prepared;
     EXPECT_EQ(url, server.BaseUrl() + "manifest.bin");
 
     const ManifestReadResult read = FetchManifest(url);
@@ -74,19 +76,22 @@ TEST(DemoContent, ResolvesRelativeAddressesAgainstTheServer) {
 TEST(DemoContent, FailuresAddNoManifest) {
     test::TempDir dir;
     DemoServer server;
-    std::string error, url;
-    EXPECT_FALSE(PrepareDemoContent(dir.Path(), server, &url, &error));
-    EXPECT_NE(error.find("does not run"), std::string::npos) << error;
+    const auto notRunning = PrepareDemoContent(dir.Path(), server);
+    EXPECT_FALSE(notRunning);
+    EXPECT_NE(notRunning.error().find("does not run"), std::string::npos) << notRunning.error();
 
-    ASSERT_TRUE(server.Start(dir.Path(), &error)) << error;
-    EXPECT_FALSE(PrepareDemoContent(dir.Path(), server, &url, &error));
-    EXPECT_NE(error.find("catalogue.json"), std::string::npos) << error;
+    const engine::Status started = server.Start(dir.Path());
+    ASSERT_TRUE(started) << started.error();
+    const auto noCatalogue = PrepareDemoContent(dir.Path(), server);
+    EXPECT_FALSE(noCatalogue);
+    EXPECT_NE(noCatalogue.error().find("catalogue.json"), std::string::npos) << noCatalogue.error();
 
     std::ofstream(dir.Path() / "catalogue.json") << R"({"categories":[{"name":"a","colour":1}]})";
-    EXPECT_FALSE(PrepareDemoContent(dir.Path(), server, &url, &error));
-    EXPECT_NE(error.find("categories[0].colour: unknown field"), std::string::npos) << error;
+    const auto badCatalogue = PrepareDemoContent(dir.Path(), server);
+    EXPECT_FALSE(badCatalogue);
+    EXPECT_NE(badCatalogue.error().find("categories[0].colour: unknown field"), std::string::npos)
+        << badCatalogue.error();
     EXPECT_FALSE(FetchManifest(server.BaseUrl() + "manifest.bin"));
-    EXPECT_TRUE(url.empty());
 }
 
 #ifdef VIREO_DEMO_SERVED
@@ -97,11 +102,10 @@ std::string ReadFile(const std::filesystem::path& file) {
 }
 
 LanguageTable Table(const std::string& language) {
-    std::string error;
     auto table = ReadLanguageTable(
-        ReadFile(std::filesystem::path(VIREO_LANGUAGES) / (language + ".xml")), language, &error);
-    EXPECT_TRUE(table) << error;
-    return table.value_or(LanguageTable{});
+        ReadFile(std::filesystem::path(VIREO_LANGUAGES) / (language + ".xml")), language);
+    EXPECT_TRUE(table) << table.error();
+    return std::move(table).value_or(LanguageTable{});
 }
 
 std::string Lower(std::string s) {
@@ -117,10 +121,11 @@ struct PackedDemo : ::testing::Test {
 
     PackedDemo() {
         EXPECT_EQ(served, std::filesystem::path(VIREO_DEMO_SERVED));
-        std::string error, url;
-        EXPECT_TRUE(server.Start(served, &error)) << error;
-        EXPECT_TRUE(PrepareDemoContent(served, server, &url, &error)) << error;
-        ManifestReadResult read = FetchManifest(url);
+        const engine::Status started = server.Start(served);
+        EXPECT_TRUE(started) << started.error();
+        const auto url = PrepareDemoContent(served, server);
+        EXPECT_TRUE(url) << url.error();
+        ManifestReadResult read = FetchManifest(url.value_or(""));
         EXPECT_TRUE(read) << read.error;
         categories = std::move(read.categories);
     }

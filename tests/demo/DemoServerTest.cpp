@@ -25,8 +25,8 @@ struct DemoServerTest : ::testing::Test {
         WriteFile(served / "catalogue.json", "{\"categories\":[]}");
         WriteFile(served / "covers" / "Lamp_Copertina.bundle", std::string("PK\0\x03\xff", 5));
         WriteFile(dir.Path() / "secret.txt", "outside the served folder");
-        std::string error;
-        EXPECT_TRUE(server.Start(served, &error)) << error;
+        const engine::Status started = server.Start(served);
+        EXPECT_TRUE(started) << started.error();
     }
 
     httplib::Result Get(const std::string& path) {
@@ -80,18 +80,20 @@ TEST_F(DemoServerTest, NamesThatLeaveTheFolderAreNotFound) {
 }
 
 TEST_F(DemoServerTest, StartsOnceAndStops) {
-    std::string error;
-    EXPECT_FALSE(server.Start(served, &error));
-    EXPECT_NE(error.find("runs already"), std::string::npos) << error;
+    const engine::Status again = server.Start(served);
+    EXPECT_FALSE(again);
+    EXPECT_NE(again.error().find("runs already"), std::string::npos) << again.error();
 
     DemoServer other;
-    EXPECT_FALSE(other.Start(dir.Path() / "missing", &error));
-    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    const engine::Status missing = other.Start(dir.Path() / "missing");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("missing"), std::string::npos) << missing.error();
     EXPECT_FALSE(other.Running());
 
     // Two servers get ports of their own.
     DemoServer second;
-    ASSERT_TRUE(second.Start(served, &error)) << error;
+    const engine::Status secondStarted = second.Start(served);
+    ASSERT_TRUE(secondStarted) << secondStarted.error();
     EXPECT_NE(second.Port(), server.Port());
 
     const int port = server.Port();
@@ -103,7 +105,8 @@ TEST_F(DemoServerTest, StartsOnceAndStops) {
     EXPECT_FALSE(client.Get("/catalogue.json"));
     server.Stop();  // stopping again does nothing
 
-    ASSERT_TRUE(server.Start(served, &error)) << error;  // and it starts again
+    const engine::Status restarted = server.Start(served);  // and it starts again
+    ASSERT_TRUE(restarted) << restarted.error();
     auto r = Get("/catalogue.json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);

@@ -39,8 +39,8 @@ TEST(Program, FastRunsAreExactlySixtyFramesASimulatedSecond) {
     {
         // The first start showed the tutorial prompt, and the settings were saved at the end.
         auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
-        ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->GetInt("tutorialwatched"), 1);
+        ASSERT_TRUE(store) << store.error();
+        EXPECT_EQ(store.value()->GetInt("tutorialwatched"), 1);
     }
     Process again(
         {VIREO_BINARY, "run", "--fast", "--frames", "5", "--data-dir", dir.Path().string()});
@@ -60,8 +60,8 @@ TEST(Program, SignalsEndTheRunCleanlyWithQuitCallbacksAndSettingsSaved) {
         EXPECT_EQ(run.Wait(10), 0) << run.Output();
         EXPECT_TRUE(Has(run.Output(), "interrupted")) << run.Output();
         auto store = engine::SettingsStore::Open(dir.Path() / "settings.db");
-        ASSERT_NE(store, nullptr);
-        EXPECT_EQ(store->GetInt("tutorialwatched"), 1);
+        ASSERT_TRUE(store) << store.error();
+        EXPECT_EQ(store.value()->GetInt("tutorialwatched"), 1);
     }
 }
 

@@ -20,36 +20,33 @@ std::shared_ptr<engine::Bundle> Open(const std::filesystem::path& file, std::ost
     return bundle;
 }
 
-bool CheckTemplate(const std::vector<std::uint8_t>& bytes, std::string* error) {
+engine::Status CheckTemplate(const std::vector<std::uint8_t>& bytes) {
     const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        *error = "not valid JSON";
-        return false;
-    }
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        *error = "no \"objects\" list";
-        return false;
-    }
-    return true;
+    if (doc.is_discarded()) return engine::Status::Error("not valid JSON");
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        return engine::Status::Error("no \"objects\" list");
+    return {};
 }
 
-bool CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInfo& a, std::string* error) {
+engine::Status CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInfo& a) {
+    std::string error;
+    std::vector<std::uint8_t> bytes;
     switch (a.type) {
         case engine::AssetType::Texture:
-            return bundle.LoadAsset<engine::Texture>(a.name, error) != nullptr;
-        case engine::AssetType::Template: {
-            std::vector<std::uint8_t> bytes;
-            return bundle.ReadAssetBytes(a.name, bytes, error) && CheckTemplate(bytes, error);
-        }
+            if (!bundle.LoadAsset<engine::Texture>(a.name, &error))
+                return engine::Status::Error(error);
+            return {};
+        case engine::AssetType::Template:
+            if (!bundle.ReadAssetBytes(a.name, bytes, &error)) return engine::Status::Error(error);
+            return CheckTemplate(bytes);
         case engine::AssetType::Text:
         case engine::AssetType::Bytes:
         case engine::AssetType::Video:
-        case engine::AssetType::Audio: {
-            std::vector<std::uint8_t> bytes;
-            return bundle.ReadAssetBytes(a.name, bytes, error);
-        }
+        case engine::AssetType::Audio:
+            if (!bundle.ReadAssetBytes(a.name, bytes, &error)) return engine::Status::Error(error);
+            return {};
     }
-    return false;
+    return engine::Status::Error("unknown asset type");
 }
 
 }  // namespace
@@ -80,12 +77,11 @@ int VerifyBundle(const std::filesystem::path& file, std::ostream& out, std::ostr
     if (!bundle) return 1;
     std::size_t failed = 0;
     for (const auto& a : bundle->Assets()) {
-        std::string error;
-        if (CheckAsset(*bundle, a, &error)) {
+        if (engine::Status checked = CheckAsset(*bundle, a)) {
             out << "ok      " << a.name << "\n";
         } else {
             ++failed;
-            out << "FAILED  " << a.name << ": " << error << "\n";
+            out << "FAILED  " << a.name << ": " << checked.error() << "\n";
         }
     }
     const std::size_t n = bundle->Assets().size();

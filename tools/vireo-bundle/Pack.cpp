@@ -17,9 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Fail(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-    return false;
+engine::Status Fail(std::string text) {
+    return engine::Status::Error(std::move(text));
 }
 
 bool Hidden(const fs::path& relative) {
@@ -51,12 +50,11 @@ engine::AssetType TypeForExtension(std::string extension) {
     return engine::AssetType::Bytes;
 }
 
-bool PackFolder(const fs::path& folder, const fs::path& output, std::string name,
-                std::ostream& report, std::string* error) {
+engine::Status PackFolder(const fs::path& folder, const fs::path& output, std::string name,
+                          std::ostream& report) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        return Fail(error, "\"" + folder.string() + "\" is not a folder");
-    if (name.empty()) return Fail(error, "the bundle name is empty");
+    if (!fs::is_directory(folder, ec)) return Fail("\"" + folder.string() + "\" is not a folder");
+    if (name.empty()) return Fail("the bundle name is empty");
 
     // Files in name order, so that the same folder always packs the same way.
     std::vector<fs::path> files;
@@ -75,7 +73,7 @@ bool PackFolder(const fs::path& folder, const fs::path& output, std::string name
             continue;  // an earlier result
         files.push_back(relative);
     }
-    if (ec) return Fail(error, "cannot list \"" + folder.string() + "\": " + ec.message());
+    if (ec) return Fail("cannot list \"" + folder.string() + "\": " + ec.message());
     std::sort(files.begin(), files.end());
 
     const engine::BundleOptions limits;
@@ -86,32 +84,31 @@ bool PackFolder(const fs::path& folder, const fs::path& output, std::string name
         const std::string path = relative.generic_string();
         std::string reason;
         if (!engine::IsSafeRelativePath(path, &reason))
-            return Fail(error, "cannot pack \"" + path + "\": " + reason);
+            return Fail("cannot pack \"" + path + "\": " + reason);
         fs::path stem = relative;
         stem.replace_extension();
         const std::string assetName = stem.generic_string();
         if (auto [it, fresh] = sourceOfName.emplace(assetName, path); !fresh)
-            return Fail(error, "\"" + it->second + "\" and \"" + path +
-                                   "\" would both be named \"" + assetName + "\"");
+            return Fail("\"" + it->second + "\" and \"" + path + "\" would both be named \"" +
+                        assetName + "\"");
         const auto size = fs::file_size(folder / relative, ec);
-        if (ec) return Fail(error, "cannot read \"" + path + "\": " + ec.message());
+        if (ec) return Fail("cannot read \"" + path + "\": " + ec.message());
         if (size > limits.maxEntryBytes)
-            return Fail(error, "\"" + path + "\" is larger than a bundle entry may be (" +
-                                   std::to_string(limits.maxEntryBytes) + " bytes)");
+            return Fail("\"" + path + "\" is larger than a bundle entry may be (" +
+                        std::to_string(limits.maxEntryBytes) + " bytes)");
         total += size;
         if (total > limits.maxTotalBytes)
-            return Fail(error, "the files are larger together than a bundle may be (" +
-                                   std::to_string(limits.maxTotalBytes) + " bytes)");
+            return Fail("the files are larger together than a bundle may be (" +
+                        std::to_string(limits.maxTotalBytes) + " bytes)");
         std::vector<std::uint8_t> bytes;
-        if (!ReadWhole(folder / relative, bytes))
-            return Fail(error, "cannot read \"" + path + "\"");
+        if (!ReadWhole(folder / relative, bytes)) return Fail("cannot read \"" + path + "\"");
         writer.Add(assetName, TypeForExtension(relative.extension().string()), "assets/" + path,
                    std::move(bytes));
     }
-    if (!writer.Write(output, error)) return false;
+    if (std::string error; !writer.Write(output, &error)) return Fail(std::move(error));
     report << "packed " << writer.Count() << " asset" << (writer.Count() == 1 ? "" : "s")
            << " into " << output.string() << "\n";
-    return true;
+    return {};
 }
 
 }  // namespace vireo::bundletool

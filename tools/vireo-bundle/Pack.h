@@ -1,9 +1,9 @@
 #pragma once
 // `vireo-bundle pack`: a folder's files become a content bundle's assets.
 //
-//   std::string error;
-//   if (!vireo::bundletool::PackFolder("content/lamp", "lamp.bundle", "lamp", std::cout, &error))
-//   ...
+//   engine::Status packed =
+//       vireo::bundletool::PackFolder("content/lamp", "lamp.bundle", "lamp", std::cout);
+//   if (!packed) std::cerr << packed.error();
 //
 // Every regular file below the folder becomes one asset (links and names starting with "."
 // are skipped). Its type comes from its extension, in any case: .png .jpg .jpeg texture,
@@ -15,12 +15,14 @@
 #include <string>
 
 #include "engine/core/Asset.h"
+#include "engine/core/Status.h"
 
 namespace vireo::bundletool {
 
 engine::AssetType TypeForExtension(std::string extension);
 
-bool PackFolder(const std::filesystem::path& folder, const std::filesystem::path& output,
-                std::string name, std::ostream& report, std::string* error);
+// Writes the bundle, reporting skipped links and the result on `report`.
+engine::Status PackFolder(const std::filesystem::path& folder, const std::filesystem::path& output,
+                          std::string name, std::ostream& report);
 
 }  // namespace vireo::bundletool

@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
                        .parent_path()
                        .filename()
                        .string();
-        std::string error;
-        if (!vireo::bundletool::PackFolder(folder, output, name, std::cout, &error)) {
-            std::cerr << "vireo-bundle: " << error << "\n";
+        if (engine::Status packed = vireo::bundletool::PackFolder(folder, output, name, std::cout);
+            !packed) {
+            std::cerr << "vireo-bundle: " << packed.error() << "\n";
             return 1;
         }
         return 0;

@@ -34,8 +34,8 @@ const char* const kResourceFields[] = {
 
 class JsonReader {
 public:
-    JsonReader(const JsonBuildOptions& options, std::string* error)
-        : options_(options), error_(error) {}
+    explicit JsonReader(const JsonBuildOptions& options) : options_(options) {}
+    const std::string& Error() const { return error_; }
 
     bool Catalogue(const json& root, CategoryList& out) {
         if (!root.is_object()) return Fail("", "expected an object");
@@ -54,7 +54,7 @@ public:
 
 private:
     bool Fail(const std::string& path, const std::string& reason) {
-        if (error_) *error_ = (path.empty() ? std::string("top level") : path) + ": " + reason;
+        error_ = (path.empty() ? std::string("top level") : path) + ": " + reason;
         return false;
     }
 
@@ -234,9 +234,8 @@ private:
             if (value.contains("Hash") || value.contains("ContentLength"))
                 return Fail(path + ".file",
                             "give either \"file\" or \"Hash\" and \"ContentLength\"");
-            std::string reason;
-            const auto digest = DigestFile(options_.jsonFolder / file, &reason);
-            if (!digest) return Fail(path + ".file", reason);
+            const auto digest = DigestFile(options_.jsonFolder / file);
+            if (!digest) return Fail(path + ".file", digest.error());
             hash = digest->md5;
             size = digest->size;
             if (!value.contains("Url") && !options_.baseUrl.empty())
@@ -296,7 +295,7 @@ private:
     }
 
     const JsonBuildOptions& options_;
-    std::string* error_;
+    std::string error_;
 };
 
 // Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
@@ -336,7 +335,7 @@ bool IsUtf8(const std::string& s) {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string* error) : error_(error) {}
+    const std::string& Error() const { return error_; }
 
     bool Catalogue(const CategoryList& categories, ordered_json& out) {
         out = ordered_json::object();
@@ -364,7 +363,7 @@ private:
     bool Put(ordered_json& object, const char* key, const std::string& value,
              const std::string& path) {
         if (!IsUtf8(value)) {
-            if (error_) *error_ = path + "." + key + ": not valid UTF-8, which JSON cannot carry";
+            error_ = path + "." + key + ": not valid UTF-8, which JSON cannot carry";
             return false;
         }
         object[key] = value;
@@ -429,41 +428,37 @@ private:
         return true;
     }
 
-    std::string* error_;
+    std::string error_;
 };
 
 }  // namespace
 
-bool CatalogueFromJson(std::string_view text, const JsonBuildOptions& options, CategoryList& out,
-                       std::string* error) {
-    out.clear();
+engine::Result<CategoryList> CatalogueFromJson(std::string_view text,
+                                               const JsonBuildOptions& options) {
     json root;
     try {
         root = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
-        if (error) *error = e.what();
-        return false;
+        return engine::Status::Error(e.what());
     }
-    JsonReader reader(options, error);
-    if (!reader.Catalogue(root, out)) {
-        out.clear();
-        return false;
-    }
-    return true;
+    JsonReader reader(options);
+    CategoryList categories;
+    if (!reader.Catalogue(root, categories)) return engine::Status::Error(reader.Error());
+    return categories;
 }
 
-bool CatalogueToJson(const CategoryList& categories, std::string& out, std::string* error) {
+engine::Result<std::string> CatalogueToJson(const CategoryList& categories) {
     ordered_json root;
-    JsonWriter writer(error);
-    if (!writer.Catalogue(categories, root)) return false;
+    JsonWriter writer;
+    if (!writer.Catalogue(categories, root)) return engine::Status::Error(writer.Error());
+    std::string text;
     try {
-        out = root.dump(2);
+        text = root.dump(2);
     } catch (const json::exception& e) {
-        if (error) *error = e.what();
-        return false;
+        return engine::Status::Error(e.what());
     }
-    out += '\n';
-    return true;
+    text += '\n';
+    return text;
 }
 
 }  // namespace vireo::tools

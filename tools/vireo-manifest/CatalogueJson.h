@@ -11,14 +11,14 @@
 // without a scheme ("covers/lamp.bundle") is taken relative to the base address. Coordinates
 // that are not finite numbers are written as "NaN", "Infinity" or "-Infinity".
 //
-//   vireo::CategoryList cats;
-//   std::string error;
-//   if (!vireo::tools::CatalogueFromJson(text, {.jsonFolder = dir}, cats, &error)) fail(error);
-//   // error: "categories[0].items[2].gpsLocations[1].x: expected a number"
+//   auto cats = vireo::tools::CatalogueFromJson(text, {.jsonFolder = dir});
+//   if (!cats) fail(cats.error());
+//   // cats.error(): "categories[0].items[2].gpsLocations[1].x: expected a number"
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Status.h"
 #include "src/catalogue/ArCategory.h"
 
 namespace vireo::tools {
@@ -29,11 +29,11 @@ struct JsonBuildOptions {
     bool resolveRelativeUrls = false;  // a "Url" without "scheme:" goes below baseUrl
 };
 
-// False with "<place>: <reason>" (or the parser's own message) in `error`.
-bool CatalogueFromJson(std::string_view text, const JsonBuildOptions& options, CategoryList& out,
-                       std::string* error);
-// The JSON text, indented, ending in a newline. False with the place of a string that is
-// not valid UTF-8, which JSON cannot carry.
-bool CatalogueToJson(const CategoryList& categories, std::string& out, std::string* error);
+// The catalogue, or the error "<place>: <reason>" (or the parser's own message).
+engine::Result<CategoryList> CatalogueFromJson(std::string_view text,
+                                               const JsonBuildOptions& options);
+// The JSON text, indented, ending in a newline; an error naming the place of a string that
+// is not valid UTF-8, which JSON cannot carry.
+engine::Result<std::string> CatalogueToJson(const CategoryList& categories);
 
 }  // namespace vireo::tools

@@ -10,10 +10,9 @@
 
 namespace vireo::tools {
 
-std::optional<FileDigest> DigestFile(const std::filesystem::path& file, std::string* error) {
-    const auto fail = [&](const std::string& reason) -> std::optional<FileDigest> {
-        if (error) *error = "\"" + file.string() + "\": " + reason;
-        return std::nullopt;
+engine::Result<FileDigest> DigestFile(const std::filesystem::path& file) {
+    const auto fail = [&](const std::string& reason) {
+        return engine::Status::Error("\"" + file.string() + "\": " + reason);
     };
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file");

@@ -1,13 +1,13 @@
 #pragma once
 // A file's MD5 digest (32 lowercase hexadecimal digits) and size, read in chunks.
 //
-//   std::string error;
-//   auto digest = vireo::tools::DigestFile("bundles/lamp.bundle", &error);
-//   if (!digest) fail(error); else use(digest->md5, digest->size);
+//   auto digest = vireo::tools::DigestFile("bundles/lamp.bundle");
+//   if (!digest) fail(digest.error()); else use(digest->md5, digest->size);
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "engine/core/Status.h"
 
 namespace vireo::tools {
 
@@ -16,6 +16,6 @@ struct FileDigest {
     std::int64_t size = 0;
 };
 
-std::optional<FileDigest> DigestFile(const std::filesystem::path& file, std::string* error);
+engine::Result<FileDigest> DigestFile(const std::filesystem::path& file);
 
 }  // namespace vireo::tools

@@ -28,23 +28,22 @@ int Build(const std::filesystem::path& input, const std::filesystem::path& outpu
     if (!in) return Fail(input.string() + ": cannot be read");
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     if (in.bad()) return Fail(input.string() + ": cannot be read");
-    vireo::CategoryList categories;
-    std::string error;
     vireo::tools::JsonBuildOptions options;
     options.jsonFolder = input.parent_path();
     options.baseUrl = baseUrl;
-    if (!vireo::tools::CatalogueFromJson(text, options, categories, &error))
-        return Fail(input.string() + ": " + error);
-    if (!Manifest(output).WriteToBinary(categories, storeBuild, &error)) return Fail(error);
+    const auto categories = vireo::tools::CatalogueFromJson(text, options);
+    if (!categories) return Fail(input.string() + ": " + categories.error());
+    std::string error;
+    if (!Manifest(output).WriteToBinary(*categories, storeBuild, &error)) return Fail(error);
     return 0;
 }
 
 int Dump(const std::filesystem::path& file) {
     const auto read = Manifest(file).ReadFromBinary();
     if (!read) return Fail(read.error);
-    std::string text, error;
-    if (!vireo::tools::CatalogueToJson(read.categories, text, &error))
-        return Fail(file.string() + ": " + error);
+    const auto json = vireo::tools::CatalogueToJson(read.categories);
+    if (!json) return Fail(file.string() + ": " + json.error());
+    const std::string& text = *json;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         return Fail("cannot write to standard output");
     return 0;

@@ -10,12 +10,9 @@
 
 namespace vireo {
 
-bool PrepareDemoContent(const std::filesystem::path& servedFolder, DemoServer& server,
-                        std::string* manifestUrl, std::string* error) {
-    const auto fail = [&](const std::string& reason) {
-        if (error) *error = reason;
-        return false;
-    };
+engine::Result<std::string> PrepareDemoContent(const std::filesystem::path& servedFolder,
+                                               DemoServer& server) {
+    const auto fail = [](const std::string& reason) { return engine::Status::Error(reason); };
     if (!server.Running()) return fail("the demo content server does not run");
     const std::filesystem::path file = servedFolder / kDemoCatalogueFile;
     std::ifstream in(file, std::ios::binary);
@@ -27,14 +24,11 @@ bool PrepareDemoContent(const std::filesystem::path& servedFolder, DemoServer& s
     options.jsonFolder = servedFolder;
     options.baseUrl = server.BaseUrl();
     options.resolveRelativeUrls = true;
-    CategoryList categories;
-    std::string reason;
-    if (!tools::CatalogueFromJson(text, options, categories, &reason))
-        return fail("\"" + file.string() + "\": " + reason);
+    const auto categories = tools::CatalogueFromJson(text, options);
+    if (!categories) return fail("\"" + file.string() + "\": " + categories.error());
     server.AddFile(kDemoManifestName,
-                   AppManifestInfo::ApplicationManifest::WriteToBytes(categories, false));
-    if (manifestUrl) *manifestUrl = server.BaseUrl() + kDemoManifestName;
-    return true;
+                   AppManifestInfo::ApplicationManifest::WriteToBytes(*categories, false));
+    return server.BaseUrl() + kDemoManifestName;
 }
 
 std::filesystem::path DefaultDemoContentFolder() {

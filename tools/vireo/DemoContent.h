@@ -4,13 +4,15 @@
 // addresses point at the running server, served from memory as "manifest.bin".
 //
 //   vireo::DemoServer server;
-//   std::string manifestUrl, error;
 //   const auto folder = vireo::DefaultDemoContentFolder();
-//   if (!server.Start(folder, &error) ||
-//       !vireo::PrepareDemoContent(folder, server, &manifestUrl, &error)) fail(error);
-//   // manifestUrl: "http://127.0.0.1:PORT/manifest.bin"
+//   if (engine::Status started = server.Start(folder); !started) fail(started.error());
+//   auto manifestUrl = vireo::PrepareDemoContent(folder, server);
+//   if (!manifestUrl) fail(manifestUrl.error());
+//   // *manifestUrl: "http://127.0.0.1:PORT/manifest.bin"
 #include <filesystem>
 #include <string>
+
+#include "engine/core/Status.h"
 
 namespace vireo {
 
@@ -21,9 +23,9 @@ inline constexpr const char* kDemoManifestName = "manifest.bin";
 
 // Reads `servedFolder`/catalogue.json, resolves its relative addresses against the server's
 // base address, and adds the manifest to the server (which must run, so that its port is
-// known). False with the reason, and nothing added, on failure.
-bool PrepareDemoContent(const std::filesystem::path& servedFolder, DemoServer& server,
-                        std::string* manifestUrl, std::string* error);
+// known). Returns the manifest's address; on failure the reason, and nothing is added.
+engine::Result<std::string> PrepareDemoContent(const std::filesystem::path& servedFolder,
+                                               DemoServer& server);
 
 // Where the demo's served folder is: "../share/vireo/demo" from the executable's folder for
 // an installed program, else the folder packed by the build that made this program.

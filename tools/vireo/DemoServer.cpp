@@ -67,11 +67,8 @@ DemoServer::~DemoServer() {
     Stop();
 }
 
-bool DemoServer::Start(const std::filesystem::path& folder, std::string* error) {
-    const auto fail = [&](const std::string& reason) {
-        if (error) *error = reason;
-        return false;
-    };
+engine::Status DemoServer::Start(const std::filesystem::path& folder) {
+    const auto fail = [](const std::string& reason) { return engine::Status::Error(reason); };
     State& s = *state_;
     if (s.server) return fail("the demo content server runs already");
     std::error_code ec;
@@ -96,7 +93,7 @@ bool DemoServer::Start(const std::filesystem::path& folder, std::string* error) 
         Stop();
         return fail("the demo content server did not start listening");
     }
-    return true;
+    return {};
 }
 
 void DemoServer::Stop() {

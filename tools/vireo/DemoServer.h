@@ -4,8 +4,8 @@
 // name). It listens on a thread of its own until stopped.
 //
 //   vireo::DemoServer server;
-//   std::string error;
-//   if (!server.Start("build/default/content/demo/served", &error)) fail(error);
+//   if (auto started = server.Start("build/default/content/demo/served"); !started)
+//       fail(started.error());
 //   server.AddFile("manifest.bin", bytes);
 //   fetch(server.BaseUrl() + "covers/Lamp_Copertina.bundle");   // http://127.0.0.1:PORT/...
 //   server.Stop();                                               // also done on destruction
@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Status.h"
+
 namespace vireo {
 
 class DemoServer {
@@ -27,9 +29,9 @@ public:
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
 
-    // Starts serving `folder` (empty: only the files in memory). False with the reason when
-    // the folder is missing, no port can be bound, or the server runs already.
-    bool Start(const std::filesystem::path& folder, std::string* error);
+    // Starts serving `folder` (empty: only the files in memory). Fails when the folder is
+    // missing, no port can be bound, or the server runs already.
+    engine::Status Start(const std::filesystem::path& folder);
     // Stops listening and waits for the thread; a server that does not run is left as it is.
     void Stop();
 

@@ -55,9 +55,8 @@ bool LoadSceneFile(engine::World& world, const std::string& path) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::string error;
-    if (engine::LoadScene(world, text.str(), path, nullptr, &error).empty()) {
-        std::cerr << "vireo: " << error << "\n";
+    if (auto roots = engine::LoadScene(world, text.str(), path, nullptr); !roots) {
+        std::cerr << "vireo: " << roots.error() << "\n";
         return false;
     }
     return true;
@@ -128,21 +127,21 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     }
     engine::Screen::SetSize(width, height);
     if (!app.location.empty()) {
-        engine::LocationOption location;
-        if (!engine::LocationService::ParseOption(app.location, &location, &why)) {
-            std::cerr << "vireo: --location: " << why << "\n";
+        const auto location = engine::LocationService::ParseOption(app.location);
+        if (!location) {
+            std::cerr << "vireo: --location: " << location.error() << "\n";
             return 2;
         }
-        engine::LocationService::Configure(location);
+        engine::LocationService::Configure(*location);
     }
     std::unique_ptr<engine::ScriptPlayer> player;
     if (!app.script.empty()) {
-        engine::Script script;
-        if (!engine::LoadScriptFile(app.script, script, &why)) {
-            std::cerr << why << "\n";
+        auto script = engine::LoadScriptFile(app.script);
+        if (!script) {
+            std::cerr << script.error() << "\n";
             return 2;
         }
-        player = std::make_unique<engine::ScriptPlayer>(std::move(script));
+        player = std::make_unique<engine::ScriptPlayer>(std::move(script).value());
     }
     if (!app.resources.empty()) engine::Resources::SetRoot(app.resources);
     if (engine::SystemLanguage l;
@@ -155,11 +154,16 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         const std::filesystem::path folder = app.content.empty()
                                                  ? vireo::DefaultDemoContentFolder()
                                                  : std::filesystem::path(app.content);
-        if (!server.Start(folder, &why) ||
-            !vireo::PrepareDemoContent(folder, server, &manifestUrl, &why)) {
-            std::cerr << "vireo: demo content: " << why << "\n";
+        if (engine::Status started = server.Start(folder); !started) {
+            std::cerr << "vireo: demo content: " << started.error() << "\n";
             return 1;
         }
+        const auto prepared = vireo::PrepareDemoContent(folder, server);
+        if (!prepared) {
+            std::cerr << "vireo: demo content: " << prepared.error() << "\n";
+            return 1;
+        }
+        manifestUrl = *prepared;
         std::cout << "Demo content served at " << server.BaseUrl() << std::endl;
     }
     if (!manifestUrl.empty()) vireo::AppManifestHandler::SetManifestUrlOverride(manifestUrl);
@@ -177,7 +181,9 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     if (player) player->Attach(host.GetWorld());
     int code = host.Run();
     if (player) {
-        code = player->Finish();
+        // A failed script says so with its own code; a run that passed its script still
+        // fails when the settings could not be saved.
+        if (const int scriptCode = player->Finish(); scriptCode != 0) code = scriptCode;
         player.reset();  // before the host's world goes
     }
     const auto& s = host.Summary();

@@ -55,11 +55,12 @@ TEST_F(Links, OnlyAllowListedAddressesOpen) {
         {"tel:123\x7f", false, "control character in the address"},
     };
     for (const Case& c : cases) {
-        std::string why;
-        EXPECT_EQ(LinkHandler::IsAllowed(c.address, &why), c.allowed) << c.address;
-        EXPECT_EQ(why, c.why) << c.address;
+        const Status allowed = LinkHandler::IsAllowed(c.address);
+        EXPECT_EQ(allowed.ok(), c.allowed) << c.address;
+        EXPECT_EQ(allowed.error(), c.why) << c.address;
     }
-    EXPECT_FALSE(LinkHandler::IsAllowed("https://example.com/" + std::string(9000, 'a')));
+    EXPECT_EQ(LinkHandler::IsAllowed("https://example.com/" + std::string(9000, 'a')).error(),
+              "address too long");
 }
 
 TEST_F(Links, HeadlessRunsLogAndRecord) {

@@ -51,23 +51,22 @@ TEST(LocationOption, ParsesPositionsAndOffAndExplainsBadInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        LocationOption opt;
-        std::string error;
-        EXPECT_EQ(LocationService::ParseOption(c.text, &opt, &error), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(opt.userDisabled, c.off);
-            EXPECT_EQ(opt.latitude, c.lat);
-            EXPECT_EQ(opt.longitude, c.lon);
-        } else {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        const auto opt = LocationService::ParseOption(c.text);
+        EXPECT_EQ(opt.ok(), c.ok);
+        if (c.ok && opt) {
+            EXPECT_EQ(opt->userDisabled, c.off);
+            EXPECT_EQ(opt->latitude, c.lat);
+            EXPECT_EQ(opt->longitude, c.lon);
+        } else if (!c.ok) {
+            EXPECT_NE(opt.error().find(c.error), std::string::npos) << opt.error();
         }
     }
 }
 
 TEST_F(Location, StartsOnTheNextFrameWithTheConfiguredPosition) {
-    LocationOption opt;
-    ASSERT_TRUE(LocationService::ParseOption("45.4642,9.1900", &opt, nullptr));
-    LocationService::Configure(opt);
+    const auto opt = LocationService::ParseOption("45.4642,9.1900");
+    ASSERT_TRUE(opt) << opt.error();
+    LocationService::Configure(*opt);
     EXPECT_EQ(LocationService::Status(), Status::Stopped);
     EXPECT_FALSE(LocationService::LastData().known);
 
@@ -101,9 +100,9 @@ TEST_F(Location, StartedBetweenFramesSettlesOnTheNextOne) {
 
 TEST_F(Location, FailsWhenTheUserDisabledLocationOrNoPositionIsKnown) {
     LogCapture log;
-    LocationOption off;
-    ASSERT_TRUE(LocationService::ParseOption("off", &off, nullptr));
-    LocationService::Configure(off);
+    const auto off = LocationService::ParseOption("off");
+    ASSERT_TRUE(off) << off.error();
+    LocationService::Configure(*off);
     EXPECT_FALSE(LocationService::IsEnabledByUser());
     LocationService::Start();
     EXPECT_EQ(LocationService::Status(), Status::Initializing);

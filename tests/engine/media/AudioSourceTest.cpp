@@ -61,13 +61,12 @@ TEST_F(AudioSourceTest, LoopsPausesAndStops) {
 
 TEST_F(AudioSourceTest, SceneFilesWireTheClip) {
     RegisterMediaComponents();
-    std::string error;
     auto roots = LoadScene(world, R"({"objects": [{"name": "Jingle", "components": [
         {"type": "AudioSource", "fields": {"clip": {"asset": "chime"}, "playOnAwake": true,
                                            "volume": 0.5}}]}]})",
-                           "jingle.scene", &clips, &error);
-    ASSERT_EQ(roots.size(), 1u) << error;
-    auto* jingle = roots[0]->GetComponent<AudioSource>();
+                           "jingle.scene", &clips);
+    ASSERT_EQ(roots.value_or({}).size(), 1u) << roots.error();
+    auto* jingle = roots->front()->GetComponent<AudioSource>();
     EXPECT_EQ(jingle->clip, clips.chime);
     EXPECT_FLOAT_EQ(jingle->volume, 0.5f);
     EXPECT_TRUE(jingle->IsPlaying());

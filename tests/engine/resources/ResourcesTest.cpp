@@ -45,13 +45,13 @@ TEST_F(ResourcesTest, FindsResourcesByNameWithOrWithoutExtension) {
         {"Empty", "Empty", ""},
     };
     for (const auto& c : cases) {
-        std::string error;
-        const auto text = Resources::LoadText(c.name, &error);
-        ASSERT_TRUE(text) << c.name << ": " << error;
+        const auto text = Resources::LoadText(c.name);
+        ASSERT_TRUE(text) << c.name << ": " << text.error();
         EXPECT_EQ(text->name, c.assetName);
         EXPECT_EQ(text->text, c.text);
     }
-    EXPECT_EQ(Resources::Find("Languages/English"), dir_.Path() / "Languages" / "English.xml");
+    EXPECT_EQ(Resources::Find("Languages/English").value(),
+              dir_.Path() / "Languages" / "English.xml");
 }
 
 TEST_F(ResourcesTest, MissingAndRefusedNamesGiveAnError) {
@@ -70,9 +70,9 @@ TEST_F(ResourcesTest, MissingAndRefusedNamesGiveAnError) {
                                  "Languages\\English",
                                  std::string("Con\0fig", 7)};
     for (const std::string& name : names) {
-        std::string error;
-        EXPECT_FALSE(Resources::LoadText(name, &error)) << name;
-        EXPECT_FALSE(error.empty()) << name;
+        const auto text = Resources::LoadText(name);
+        EXPECT_FALSE(text) << name;
+        EXPECT_FALSE(text.error().empty()) << name;
     }
     fs::remove(dir_.Path().parent_path() / "outside.txt");
 }
@@ -86,9 +86,8 @@ TEST(ResourcesRootTest, SetRootWinsAndResetFindsTheShippedFolder) {
     Resources::ResetRoot();
     // Run from the build tree, nothing is installed beside the test, so the shipped folder
     // of the source tree serves.
-    std::string error;
-    const auto config = Resources::LoadText("MultilanguageConfig", &error);
-    ASSERT_TRUE(config) << error;
+    const auto config = Resources::LoadText("MultilanguageConfig");
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->name, "MultilanguageConfig");
     EXPECT_NE(config->text.find("MultilanguageConfiguration"), std::string::npos);
 }

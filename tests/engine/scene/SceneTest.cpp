@@ -177,13 +177,18 @@ TEST_F(Fixture, TemplateFieldsReferencesAndEventsSurviveTwoInstantiations) {
 }
 
 TEST_F(Fixture, SavedTreesLoadBackTheSame) {
-    std::string error;
-    auto roots = LoadScene(world, kLampTemplate, "lamp.json", &assets, &error);
-    ASSERT_EQ(roots.size(), 1u) << error;
-    const std::string saved = SaveTree(*roots[0]);
-    auto again = LoadScene(world, saved, "saved.json", &assets, &error);
-    ASSERT_EQ(again.size(), 1u) << error << "\n" << saved;
-    EXPECT_EQ(SaveTree(*again[0]), saved);
+    auto roots = LoadScene(world, kLampTemplate, "lamp.json", &assets);
+    ASSERT_EQ(roots.value_or({}).size(), 1u) << roots.error();
+    const std::string saved = SaveTree(*roots->front());
+    auto again = LoadScene(world, saved, "saved.json", &assets);
+    ASSERT_EQ(again.value_or({}).size(), 1u) << again.error() << "\n" << saved;
+    EXPECT_EQ(SaveTree(*again->front()), saved);
+}
+
+TEST_F(Fixture, AFileWithoutObjectsIsAnEmptySceneNotAnError) {
+    const auto roots = LoadScene(world, R"({"objects": []})", "empty.json", &assets);
+    ASSERT_TRUE(roots) << roots.error();
+    EXPECT_TRUE(roots->empty());
 }
 
 TEST_F(Fixture, ErrorsNameThePlaceAndBuildNothing) {
@@ -224,17 +229,16 @@ TEST_F(Fixture, ErrorsNameThePlaceAndBuildNothing) {
     };
     for (const Case& c : cases) {
         World w;
-        std::string error;
-        auto roots = LoadScene(w, c.json, "bad.json", &assets, &error);
+        auto roots = LoadScene(w, c.json, "bad.json", &assets);
         if (std::string(c.message).empty()) {
             // The one good case: a component reference given by its object's id.
-            ASSERT_EQ(roots.size(), 2u) << error;
-            EXPECT_EQ(roots[0]->GetComponent<Lamp>()->partner.Get(),
-                      roots[0]->GetComponent<Lamp>());
+            ASSERT_EQ(roots.value_or({}).size(), 2u) << roots.error();
+            Lamp* lamp = roots->front()->GetComponent<Lamp>();
+            EXPECT_EQ(lamp->partner.Get(), lamp);
             continue;
         }
-        EXPECT_TRUE(roots.empty()) << c.json;
-        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+        EXPECT_FALSE(roots) << c.json;
+        EXPECT_NE(roots.error().find(c.message), std::string::npos) << "got: " << roots.error();
         // Nothing is left behind: only the (empty) holder remains.
         ASSERT_LE(w.RootObjects().size(), 1u) << c.json;
         if (!w.RootObjects().empty()) {

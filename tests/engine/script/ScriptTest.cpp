@@ -44,11 +44,10 @@ dump
 
 quit
 )";
-    Script s;
-    std::string error;
-    ASSERT_TRUE(ParseScript(text, "all.script", s, &error)) << error;
-    ASSERT_EQ(s.commands.size(), 19u);
-    const auto& c = s.commands;
+    const auto s = ParseScript(text, "all.script");
+    ASSERT_TRUE(s) << s.error();
+    ASSERT_EQ(s->commands.size(), 19u);
+    const auto& c = s->commands;
     EXPECT_EQ(c[0].action, ScriptAction::TapName);
     EXPECT_EQ(c[0].name, "Start");
     EXPECT_EQ(c[0].line, 2);
@@ -84,14 +83,11 @@ quit
 }
 
 TEST(ScriptParse, ClearUntilHiddenAndLocation) {
-    Script s;
-    std::string error;
-    ASSERT_TRUE(
-        ParseScript("clear Search\nuntil hidden Panel 3\nlocation 45.7 9.67\nlocation off\n",
-                    "more.script", s, &error))
-        << error;
-    ASSERT_EQ(s.commands.size(), 4u);
-    const auto& c = s.commands;
+    const auto s = ParseScript(
+        "clear Search\nuntil hidden Panel 3\nlocation 45.7 9.67\nlocation off\n", "more.script");
+    ASSERT_TRUE(s) << s.error();
+    ASSERT_EQ(s->commands.size(), 4u);
+    const auto& c = s->commands;
     EXPECT_EQ(c[0].action, ScriptAction::Clear);
     EXPECT_EQ(c[0].name, "Search");
     EXPECT_EQ(c[1].action, ScriptAction::UntilHidden);
@@ -139,22 +135,20 @@ TEST(ScriptParse, ErrorsNameEveryBadLine) {
         {"tap \"\"", "the name is empty"},
     };
     for (const Case& c : cases) {
-        Script s;
-        std::string error;
         const std::string text = std::string("# header\n\n") + c.line + "\n";
-        EXPECT_FALSE(ParseScript(text, "bad.script", s, &error)) << c.line;
-        EXPECT_NE(error.find(std::string("bad.script:3: ") + c.message), std::string::npos)
-            << c.line << " gave: " << error;
+        const auto s = ParseScript(text, "bad.script");
+        EXPECT_FALSE(s) << c.line;
+        EXPECT_NE(s.error().find(std::string("bad.script:3: ") + c.message), std::string::npos)
+            << c.line << " gave: " << s.error();
     }
-    // Every bad line is reported, each with its number; nothing is kept.
-    Script s;
-    s.commands.resize(1);
-    std::string error;
-    EXPECT_FALSE(ParseScript("tap A\nfly\nwait\ndump\n", "two.script", s, &error));
-    EXPECT_EQ(error, "two.script:2: unknown command 'fly'\ntwo.script:3: expected wait SECONDS\n");
-    EXPECT_EQ(s.commands.size(), 1u);
-    EXPECT_FALSE(LoadScriptFile("/nonexistent/x.script", s, &error));
-    EXPECT_NE(error.find("cannot read the script"), std::string::npos);
+    // Every bad line is reported, each with its number.
+    const auto two = ParseScript("tap A\nfly\nwait\ndump\n", "two.script");
+    EXPECT_FALSE(two);
+    EXPECT_EQ(two.error(),
+              "two.script:2: unknown command 'fly'\ntwo.script:3: expected wait SECONDS\n");
+    const auto missing = LoadScriptFile("/nonexistent/x.script");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("cannot read the script"), std::string::npos);
 }
 
 // The scene's own behaviour.
@@ -290,13 +284,12 @@ struct ScriptedRun {
         Input::Reset();
         LinkHandler::Reset();
         LinkHandler::SetHeadless(true);
-        std::string error;
-        auto roots = LoadScene(world, kDemoScene, "demo.json", nullptr, &error);
-        EXPECT_EQ(roots.size(), 1u) << error;
-        if (!roots.empty()) demo = roots[0]->GetComponent<Demo>();
-        Script script;
-        EXPECT_TRUE(ParseScript(scriptText, "demo.script", script, &error)) << error;
-        player = std::make_unique<ScriptPlayer>(std::move(script));
+        const auto roots = LoadScene(world, kDemoScene, "demo.json", nullptr);
+        EXPECT_EQ(roots.value_or({}).size(), 1u) << roots.error();
+        if (roots && !roots->empty()) demo = roots->front()->GetComponent<Demo>();
+        auto script = ParseScript(scriptText, "demo.script");
+        EXPECT_TRUE(script) << script.error();
+        player = std::make_unique<ScriptPlayer>(std::move(script).value_or(Script{}));
         player->SetOutput(&out);
         player->SetErrorOutput(&err);
         player->Attach(world);
@@ -437,10 +430,9 @@ TEST(ScriptRun, ScriptsLoadFromFiles) {
         std::ofstream f(path);
         f << "expect visible Open\nexpect texts Welcome\n";
     }
-    Script s;
-    std::string error;
-    EXPECT_FALSE(LoadScriptFile(path, s, &error));
-    EXPECT_EQ(error, path + ":2: expect what? (visible, hidden, text or log; got 'texts')\n");
+    const auto s = LoadScriptFile(path);
+    EXPECT_FALSE(s);
+    EXPECT_EQ(s.error(), path + ":2: expect what? (visible, hidden, text or log; got 'texts')\n");
 }
 
 }  // namespace

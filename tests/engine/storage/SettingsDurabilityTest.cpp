@@ -36,8 +36,9 @@ std::string Pad(int generation) {
 // Runs in the forked child until killed; never returns into the test framework.
 [[noreturn]] void SaveGenerationsForever(const std::filesystem::path& file) {
     try {
-        auto store = SettingsStore::Open(file);
-        if (!store) _exit(2);
+        auto opened = SettingsStore::Open(file);
+        if (!opened) _exit(2);
+        std::unique_ptr<SettingsStore> store = std::move(opened).value();
         for (int generation = store->GetInt(Key(0), kNone) + 1;; ++generation) {
             // Every few generations the save also starts with a delete-all.
             if (generation % 5 == 0) store->DeleteAll();
@@ -95,11 +96,10 @@ TEST(SettingsDurabilityTest, KilledWhileSavingLeavesTheLastCompleteSave) {
             << "the child stopped by itself with exit status " << WEXITSTATUS(status);
 
         LogCapture capture;
-        std::string error;
-        auto store = SettingsStore::Open(file, &error);
-        ASSERT_NE(store, nullptr) << error;
+        auto store = SettingsStore::Open(file);
+        ASSERT_TRUE(store.ok()) << store.error();
         EXPECT_FALSE(capture.Contains(LogLevel::Error, "corrupt"));
-        const int generation = ConsistentGeneration(*store);
+        const int generation = ConsistentGeneration(*store.value());
         if (::testing::Test::HasFailure()) return;
         EXPECT_GE(generation, previous) << "an older save came back";
         previous = generation;

@@ -62,10 +62,9 @@ void Put(SettingsStore& store, const std::string& key, const Value& value) {
 }
 
 std::unique_ptr<SettingsStore> OpenOrFail(const std::filesystem::path& file) {
-    std::string error;
-    auto store = SettingsStore::Open(file, &error);
-    EXPECT_NE(store, nullptr) << error;
-    return store;
+    auto store = SettingsStore::Open(file);
+    EXPECT_TRUE(store.ok()) << store.error();
+    return store ? std::move(store).value() : nullptr;
 }
 
 std::string ReadBytes(const std::filesystem::path& file) {
@@ -278,7 +277,7 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"damaged pages behind a valid header",
          [](const std::filesystem::path& f) {
              {
-                 auto store = SettingsStore::Open(f);
+                 auto store = OpenOrFail(f);
                  ASSERT_TRUE(store);
                  for (int i = 0; i < 400; ++i) {
                      store->SetString("key" + std::to_string(i), std::string(300, 'v'));
@@ -294,7 +293,7 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"damaged list of free pages, which reading the values never touches",
          [](const std::filesystem::path& f) {
              {
-                 auto store = SettingsStore::Open(f);
+                 auto store = OpenOrFail(f);
                  ASSERT_TRUE(store);
                  for (int i = 0; i < 400; ++i) {
                      store->SetString("key" + std::to_string(i), std::string(300, 'v'));
@@ -344,20 +343,56 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
     }
 }
 
-TEST_F(SettingsStoreTest, UnopenableFileGivesNullAndAnError) {
+TEST_F(SettingsStoreTest, UnopenableFileGivesAnErrorNamingIt) {
     vireo::test::TempDir caseDir;
     const auto plainFile = caseDir.Path() / "plain";
     std::ofstream(plainFile) << "not a folder";
     const auto folder = caseDir.Path() / "a-folder";
     std::filesystem::create_directories(folder);
-    for (const auto& path : {plainFile / "settings.db", folder}) {
+    // The file to open, and what the error names: the folder that cannot be made, or the file.
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {plainFile / "settings.db", plainFile}, {folder, folder}};
+    for (const auto& [path, named] : cases) {
         SCOPED_TRACE(path.string());
-        LogCapture capture;
-        std::string error;
-        EXPECT_EQ(SettingsStore::Open(path, &error), nullptr);
-        EXPECT_FALSE(error.empty());
-        EXPECT_TRUE(capture.Contains(LogLevel::Error, "Settings store"));
-        EXPECT_EQ(SettingsStore::Open(path), nullptr);  // no error pointer: still fine
+        const auto store = SettingsStore::Open(path);
+        EXPECT_FALSE(store.ok());
+        EXPECT_NE(store.error().find(named.string()), std::string::npos) << store.error();
+    }
+}
+
+// Writing into a file that is no longer at its path would lose the changes with it, even
+// for a process allowed to write anywhere; Save says so instead, and keeps them pending.
+TEST_F(SettingsStoreTest, SaveFailsWhenTheFileWasRemovedOrReplacedSinceOpen) {
+    const std::pair<const char*, void (*)(const std::filesystem::path&)> cases[] = {
+        {"file removed", [](const std::filesystem::path& f) { std::filesystem::remove(f); }},
+        {"folder replaced by a file",
+         [](const std::filesystem::path& f) {
+             std::filesystem::remove_all(f.parent_path());
+             std::ofstream(f.parent_path()) << "not a folder";
+         }},
+        {"file replaced by another database",
+         [](const std::filesystem::path& f) {
+             const auto other = f.parent_path() / "other.db";
+             ASSERT_TRUE(OpenOrFail(other));
+             std::filesystem::rename(other, f);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        vireo::test::TempDir caseDir;
+        const auto path = caseDir.Path() / "data" / "settings.db";
+        auto store = OpenOrFail(path);
+        ASSERT_TRUE(store);
+        store->SetInt("before", 1);
+        ASSERT_TRUE(store->Save().ok());
+        change(path);
+        store->SetInt("after", 2);
+        const Status saved = store->Save();
+        EXPECT_FALSE(saved.ok());
+        EXPECT_NE(saved.error().find(path.string()), std::string::npos) << saved.error();
+        EXPECT_NE(saved.error().find("removed or replaced"), std::string::npos) << saved.error();
+        EXPECT_FALSE(store->Save().ok()) << "the change is still pending";
+        EXPECT_EQ(store->GetInt("after"), 2);
     }
 }
 

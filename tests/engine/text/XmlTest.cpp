@@ -84,9 +84,9 @@ TEST(XmlTest, RefusesDocumentsThatAreNotWellFormed) {
              "<a><!-- unclosed </a>",
              "<!-- only a comment -->",
          }) {
-        std::string error;
-        EXPECT_FALSE(ParseXml(bad, 1, &error)) << '"' << bad << '"';
-        EXPECT_FALSE(error.empty()) << '"' << bad << '"';
+        const auto root = ParseXml(bad, 1);
+        EXPECT_FALSE(root) << '"' << bad << '"';
+        EXPECT_FALSE(root.error().empty()) << '"' << bad << '"';
     }
 }
 

@@ -85,10 +85,9 @@ struct Controls : test::UiTest {
     Controls() {
         RegisterComponent<Recorder>("Recorder");
         world.Destroy(canvas);
-        std::string error;
-        auto roots = LoadScene(world, kControls, "controls.json", nullptr, &error);
-        EXPECT_EQ(roots.size(), 1u) << error;
-        if (!roots.empty()) rec = roots[0]->GetComponent<Recorder>();
+        const auto roots = LoadScene(world, kControls, "controls.json", nullptr);
+        EXPECT_EQ(roots.value_or({}).size(), 1u) << roots.error();
+        if (roots && !roots->empty()) rec = roots->front()->GetComponent<Recorder>();
         Frame();
     }
     GameObject* Find(const std::string& path) { return FindUiObject(world, path); }

@@ -94,8 +94,8 @@ struct ArCameraScene : ::testing::Test {
     ~ArCameraScene() override { arsdk::ArSession::Reset(); }
 
     void Load(const char* json) {
-        std::string error;
-        ASSERT_FALSE(engine::LoadScene(world, json, "ar.json", nullptr, &error).empty()) << error;
+        const auto roots = engine::LoadScene(world, json, "ar.json", nullptr);
+        ASSERT_FALSE(roots.value_or({}).empty()) << roots.error();
         cam = ArCamera::Instance.Get();
         ASSERT_NE(cam, nullptr);
         camera = cam->GetGameObject().GetComponent<TestCamera>();

@@ -76,8 +76,9 @@ TEST_F(LanguageManagerTest, FirstStartOnDeviceWithoutTableGivesEnglishAndStoresI
 
 TEST_F(LanguageManagerTest, ItalianDeviceKeepsItalianAfterTheDeviceSwitchesToEnglish) {
     const fs::path file = dir_.Path() / "settings.db";
-    auto store = engine::SettingsStore::Open(file);
-    ASSERT_TRUE(store);
+    auto opened = engine::SettingsStore::Open(file);
+    ASSERT_TRUE(opened) << opened.error();
+    auto store = std::move(opened).value();
     Settings::Use(store.get());
     engine::Culture::SetCurrent("it_IT.UTF-8");
     EXPECT_EQ(LanguageManager::CurrentLanguage(), SystemLanguage::Italian);
@@ -90,8 +91,9 @@ TEST_F(LanguageManagerTest, ItalianDeviceKeepsItalianAfterTheDeviceSwitchesToEng
     store.reset();
     LanguageManager::Reset();
     engine::Culture::SetCurrent("en_US.UTF-8");
-    store = engine::SettingsStore::Open(file);
-    ASSERT_TRUE(store);
+    opened = engine::SettingsStore::Open(file);
+    ASSERT_TRUE(opened) << opened.error();
+    store = std::move(opened).value();
     Settings::Use(store.get());
     EXPECT_EQ(LanguageManager::CurrentLanguage(), SystemLanguage::Italian);
     EXPECT_EQ(LanguageManager::GetText("hello"), "Ciao");

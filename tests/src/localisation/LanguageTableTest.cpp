@@ -30,11 +30,9 @@ TEST(LanguageTableTest, EachChildOfTheNamedRootIsOneEntry) {
 
 TEST(LanguageTableTest, RootNamedOtherwiseGivesNoEntries) {
     engine::LogCapture log;
-    std::string error;
-    const auto table = ReadLanguageTable("<English><a>x</a></English>", "Italian", &error);
-    ASSERT_TRUE(table);
+    const auto table = ReadLanguageTable("<English><a>x</a></English>", "Italian");
+    ASSERT_TRUE(table) << table.error();
     EXPECT_TRUE(table->empty());
-    EXPECT_TRUE(error.empty());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Italian"));
 }
 
@@ -49,9 +47,9 @@ TEST(LanguageTableTest, DuplicateKeyOrBadXmlGiveNoTable) {
         {"", "malformed XML"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(ReadLanguageTable(c.xml, "T", &error)) << c.xml;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.xml << ": " << error;
+        const auto table = ReadLanguageTable(c.xml, "T");
+        EXPECT_FALSE(table) << c.xml;
+        EXPECT_NE(table.error().find(c.error), std::string::npos) << c.xml << ": " << table.error();
     }
 }
 

@@ -96,10 +96,9 @@ protected:
     }
 
     std::vector<engine::GameObject*> Load(const std::string& json) {
-        std::string error;
-        auto roots = engine::LoadScene(world, json, "test.scene", &assets, &error);
-        EXPECT_FALSE(roots.empty()) << error;
-        return roots;
+        auto roots = engine::LoadScene(world, json, "test.scene", &assets);
+        EXPECT_FALSE(roots.value_or({}).empty()) << roots.error();
+        return std::move(roots).value_or({});
     }
 
     void Frame(double seconds = 1 / 60.0) { world.RunFrame(seconds); }

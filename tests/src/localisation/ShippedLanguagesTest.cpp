@@ -36,23 +36,21 @@ const char* const kKeysInUse[] = {
 };
 
 LanguageTable LoadShipped(const MultiLanguageInfo& info) {
-    std::string error;
-    const auto asset = engine::Resources::LoadText(info.TextSource, &error);
-    EXPECT_TRUE(asset) << error;
+    const auto asset = engine::Resources::LoadText(info.TextSource);
+    EXPECT_TRUE(asset) << asset.error();
     if (!asset) return {};
-    auto table = ReadLanguageTable(asset->text, asset->name, &error);
-    EXPECT_TRUE(table) << info.TextSource << ": " << error;
-    return table ? *table : LanguageTable{};
+    auto table = ReadLanguageTable(asset->text, asset->name);
+    EXPECT_TRUE(table) << info.TextSource << ": " << table.error();
+    return std::move(table).value_or(LanguageTable{});
 }
 
 TEST(ShippedLanguagesTest, EnglishAndItalianHoldEveryKeyInUse) {
     engine::Resources::ResetRoot();
-    std::string error;
-    const auto asset = engine::Resources::LoadText(LanguageManager::kConfigurationResource, &error);
-    ASSERT_TRUE(asset) << error;
+    const auto asset = engine::Resources::LoadText(LanguageManager::kConfigurationResource);
+    ASSERT_TRUE(asset) << asset.error();
     engine::LogCapture log;
-    const auto config = MultilanguageConfiguration::Read(asset->text, &error);
-    ASSERT_TRUE(config) << error;
+    const auto config = MultilanguageConfiguration::Read(asset->text);
+    ASSERT_TRUE(config) << config.error();
     EXPECT_TRUE(log.Records().empty());
     ASSERT_NE(config->Find(SystemLanguage::English), nullptr);
     ASSERT_NE(config->Find(SystemLanguage::Italian), nullptr);

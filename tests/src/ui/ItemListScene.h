@@ -120,8 +120,8 @@ struct ItemListScene {
         const std::string key = R"("gpsOptions": {"ref": "gpsOptions"}, "listRoot")";
         scene.replace(scene.find(key), 0,
                       "\"listType\": " + std::to_string(static_cast<int>(type)) + ", ");
-        auto roots = engine::LoadScene(*world, scene, "list.json", nullptr, &error);
-        EXPECT_EQ(roots.size(), 2u) << error;
+        auto roots = engine::LoadScene(*world, scene, "list.json", nullptr);
+        EXPECT_EQ(roots.value_or({}).size(), 2u) << roots.error();
         list = Find<ArCategoryItemList>("ListPage/List");
         page = Find<Page>("Canvas/ListPage");
         pages = Find<PageHandler>("Pages");

@@ -28,8 +28,8 @@ const char* kTile = R"({"objects": [
 TEST(CategoryTile, TextTakesTheHeightTheImageLeavesButNotLessThanTheMinimum) {
     RegisterListComponents();
     engine::World world;
-    std::string error;
-    ASSERT_EQ(engine::LoadScene(world, kTile, "tile.json", nullptr, &error).size(), 1u) << error;
+    const auto roots = engine::LoadScene(world, kTile, "tile.json", nullptr);
+    ASSERT_EQ(roots.value_or({}).size(), 1u) << roots.error();
     auto* tile = engine::FindUiObject(world, "Tile")->GetComponent<engine::RectTransform>();
     auto* text = engine::FindUiObject(world, "Tile/Text")->GetComponent<engine::RectTransform>();
     struct Case {
@@ -61,9 +61,8 @@ const char* kSearch = R"({"objects": [
 TEST(SearchListSwitch, AnyTextShowsTheSearchListsAndAnEmptyOneTheOverview) {
     RegisterListComponents();
     engine::World world;
-    std::string error;
-    ASSERT_EQ(engine::LoadScene(world, kSearch, "search.json", nullptr, &error).size(), 1u)
-        << error;
+    const auto roots = engine::LoadScene(world, kSearch, "search.json", nullptr);
+    ASSERT_EQ(roots.value_or({}).size(), 1u) << roots.error();
     auto* field = engine::FindUiObject(world, "Search")->GetComponent<engine::InputField>();
     engine::GameObject* overview = engine::FindUiObject(world, "Overview");
     engine::GameObject* lists = engine::FindUiObject(world, "SearchLists");

@@ -46,9 +46,8 @@ struct Login : ::testing::Test {
     Login() {
         RegisterPageComponents();
         engine::Screen::SetSize(800, 1600);
-        std::string error;
-        EXPECT_EQ(engine::LoadScene(world, kLogin, "login.json", nullptr, &error).size(), 1u)
-            << error;
+        const auto roots = engine::LoadScene(world, kLogin, "login.json", nullptr);
+        EXPECT_EQ(roots.value_or({}).size(), 1u) << roots.error();
         world.RunFrame(0.125);
         handler = engine::FindUiObject(world, "Canvas/Pages")->GetComponent<PageHandler>();
         login = engine::FindUiObject(world, "Pages/Login")->GetComponent<Page>();

@@ -79,9 +79,9 @@ struct PasswordPrompt : ::testing::Test, engine::test::UiScene {
         RegisterPageComponents();
         engine::RegisterComponent<PasswordGate>("PasswordGate");
         world.Destroy(canvas);
-        std::string error;
-        auto roots = engine::LoadScene(world, kPasswordPanel, "password.json", nullptr, &error);
-        EXPECT_EQ(roots.size(), 2u) << error;
+        auto loaded = engine::LoadScene(world, kPasswordPanel, "password.json", nullptr);
+        const std::vector<engine::GameObject*> roots = loaded.value_or({});
+        EXPECT_EQ(roots.size(), 2u) << loaded.error();
         if (roots.size() == 2) {
             gate = roots[0]->GetComponent<PasswordGate>();
             panel = roots[1]->GetComponent<MessagePanel>();

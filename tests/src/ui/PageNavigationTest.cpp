@@ -91,9 +91,8 @@ struct PageNavigation : ::testing::Test {
     PageNavigation() {
         RegisterPageComponents();
         engine::Screen::SetSize(1000, 2000);
-        std::string error;
-        auto roots = engine::LoadScene(world, kPages, "pages.json", nullptr, &error);
-        EXPECT_EQ(roots.size(), 1u) << error;
+        auto roots = engine::LoadScene(world, kPages, "pages.json", nullptr);
+        EXPECT_EQ(roots.value_or({}).size(), 1u) << roots.error();
         if (engine::GameObject* pages = Object("Canvas/Pages"))
             handler = pages->GetComponent<PageHandler>();
         home = PageOf("Pages/Home");
@@ -248,8 +247,8 @@ TEST_F(PageNavigation, WithoutACurrentPageEveryBarButtonSlidesLeft) {
     std::string scene = kPages;
     scene.replace(scene.find(R"("startPage": {"ref": "home"},)"),
                   std::string(R"("startPage": {"ref": "home"},)").size(), "");
-    std::string error;
-    ASSERT_EQ(engine::LoadScene(other, scene, "pages.json", nullptr, &error).size(), 1u) << error;
+    const auto roots = engine::LoadScene(other, scene, "pages.json", nullptr);
+    ASSERT_EQ(roots.value_or({}).size(), 1u) << roots.error();
     other.RunFrame(kFrame);
     auto* h = PageHandler::Instance.Get();
     ASSERT_NE(h, nullptr);

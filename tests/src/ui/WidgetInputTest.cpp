@@ -103,9 +103,8 @@ struct Links : UiTest {
         RegisterWidgetComponents();
         world.Destroy(canvas);
         Frame();
-        std::string error;
-        engine::LoadScene(world, kLinks, "links.json", nullptr, &error);
-        EXPECT_EQ(error, "");
+        const auto roots = engine::LoadScene(world, kLinks, "links.json", nullptr);
+        EXPECT_EQ(roots.error(), "");
         Frame();
     }
     ~Links() override { engine::LinkHandler::Reset(); }

@@ -225,9 +225,8 @@ struct Pager : UiTest {
         RegisterWidgetComponents();
         world.Destroy(canvas);
         Frame();
-        std::string error;
-        engine::LoadScene(world, kPager, "pager.json", nullptr, &error);
-        EXPECT_EQ(error, "");
+        const auto roots = engine::LoadScene(world, kPager, "pager.json", nullptr);
+        EXPECT_EQ(roots.error(), "");
         dots = world.Find("Canvas/Dots")->GetComponent<HorizontalSnapScrollBar>();
         snap = world.Find("Canvas/Pages")->GetComponent<engine::HorizontalScrollSnap>();
         Frame();

@@ -195,9 +195,8 @@ struct Wired : UiTest {
         RegisterWidgetComponents();
         world.Destroy(canvas);
         Frame();
-        std::string error;
-        auto roots = engine::LoadScene(world, kWired, "widgets.json", nullptr, &error);
-        EXPECT_EQ(error, "");
+        const auto roots = engine::LoadScene(world, kWired, "widgets.json", nullptr);
+        EXPECT_EQ(roots.error(), "");
         sound = world.Find("Canvas/Sound");
         fav = world.Find("Canvas/Fav");
         Frame();
