@@ -115,8 +115,7 @@ BENCHMARK(BM_BundleTextures)->Unit(benchmark::kMillisecond);
 
 void BM_CheckReceivedBundle(benchmark::State& state) {
     for (auto _ : state) {
-        std::string error;
-        if (!engine::CheckReceivedBundle(Files().bundle, {}, &error)) state.SkipWithError("check");
+        if (!engine::CheckReceivedBundle(Files().bundle, {})) state.SkipWithError("check");
     }
 }
 BENCHMARK(BM_CheckReceivedBundle)->Unit(benchmark::kMillisecond);

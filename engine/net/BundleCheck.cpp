@@ -5,22 +5,21 @@
 
 namespace engine {
 
-bool CheckReceivedBundle(const std::filesystem::path& file, const BundleOptions& options,
-                         std::string* error) {
-    std::string reason;
-    auto fail = [&] {
-        if (error) *error = std::string(web_error::kBundleLoadPrefix) + reason;
-        return false;
+Status CheckReceivedBundle(const std::filesystem::path& file, const BundleOptions& options) {
+    auto fail = [](const std::string& reason) {
+        return Status::Error(std::string(web_error::kBundleLoadPrefix) + reason);
     };
-    if (!Bundle::LoadFromFile(file, &reason, options)) return fail();
-    auto zip = ZipReader::OpenFile(file, options.maxEntries, &reason);
-    if (!zip) return fail();
+    std::string reason;
+    if (!Bundle::LoadFromFile(file, &reason, options)) return fail(reason);
+    auto zip = ZipReader::OpenFile(file, options.maxEntries);
+    if (!zip) return fail(zip.error());
     const auto ignore = [](const std::uint8_t*, std::size_t) { return true; };
-    for (std::size_t i = 0; i < zip->Entries().size(); ++i) {
-        if (zip->Entries()[i].name.ends_with('/')) continue;  // a folder
-        if (!zip->Stream(i, options.maxEntryBytes, ignore, &reason)) return fail();
+    for (std::size_t i = 0; i < (*zip)->Entries().size(); ++i) {
+        if ((*zip)->Entries()[i].name.ends_with('/')) continue;  // a folder
+        if (Status read = (*zip)->Stream(i, options.maxEntryBytes, ignore); !read)
+            return fail(read.error());
     }
-    return true;
+    return {};
 }
 
 }  // namespace engine

@@ -5,17 +5,17 @@
 // size and with its checksum. Entries are streamed, so the check holds no more than a small
 // buffer in memory whatever the bundle's size.
 //
-//   std::string error;
-//   if (!engine::CheckReceivedBundle(received, options, &error)) return Fail(error);
+//   if (engine::Status whole = engine::CheckReceivedBundle(received, options); !whole)
+//       return Fail(whole.error());
 #include <filesystem>
 #include <string>
 
 #include "engine/content/Bundle.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
-// False with web_error::kBundleLoadPrefix + the reason when the file is no whole bundle.
-bool CheckReceivedBundle(const std::filesystem::path& file, const BundleOptions& options,
-                         std::string* error);
+// An error of web_error::kBundleLoadPrefix + the reason when the file is no whole bundle.
+Status CheckReceivedBundle(const std::filesystem::path& file, const BundleOptions& options);
 
 }  // namespace engine

@@ -47,11 +47,12 @@ void BundleRequest::Transferred(WebRequest& request) {
     if (!request.Error().empty()) return End(request.Error());
     // A fresh transfer is checked whole before it counts as cached; a cache hit only has to
     // open (it passed the check when it arrived).
-    std::string error;
-    if (!fromCache_ && !CheckReceivedBundle(filePath_, options_, &error)) {
-        std::error_code ec;
-        std::filesystem::remove(filePath_, ec);
-        return End(std::move(error));
+    if (!fromCache_) {
+        if (Status whole = CheckReceivedBundle(filePath_, options_); !whole) {
+            std::error_code ec;
+            std::filesystem::remove(filePath_, ec);
+            return End(whole.error());
+        }
     }
     std::string reason;
     auto bundle = Bundle::LoadFromFile(filePath_, &reason, options_);

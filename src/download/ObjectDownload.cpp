@@ -254,8 +254,9 @@ void AssetBundleCustomCacheDownload::Completed() {
     // Only a file that opens as a bundle becomes current; the old one stays otherwise, and
     // the next request transfers again.
     std::string error;
-    if (!engine::CheckReceivedBundle(received, engine::BundleOptions{}, &error)) {
-        storeError_ = error;
+    if (engine::Status whole = engine::CheckReceivedBundle(received, engine::BundleOptions{});
+        !whole) {
+        storeError_ = whole.error();
         RemoveReceived(received);
         return;
     }

@@ -44,9 +44,11 @@ struct SteadyFrames : ::testing::Test {
     SteadyFrames() {
         RegisterApplication();
         engine::SceneManager::SetBuildScenes({"Scenes/Initialization", "Scenes/Main"});
-        std::string error;
-        EXPECT_TRUE(server.Start(VIREO_DEMO_SERVED, &error)) << error;
-        EXPECT_TRUE(PrepareDemoContent(VIREO_DEMO_SERVED, server, &manifestUrl, &error)) << error;
+        engine::Status started = server.Start(VIREO_DEMO_SERVED);
+        EXPECT_TRUE(started) << started.error();
+        auto url = PrepareDemoContent(VIREO_DEMO_SERVED, server);
+        EXPECT_TRUE(url) << url.error();
+        manifestUrl = url.value_or("");
         AppManifestHandler::SetManifestUrlOverride(manifestUrl);
     }
     ~SteadyFrames() override {

@@ -294,14 +294,15 @@ TEST_F(Fixture, RegistrationOrderNeverLosesFieldsOrLoosensReferenceTypes) {
           {"name": "D", "components": [{"type": "FancyDimmer", "fields":
              {"depth": 3, "target": {"ref": ")") +
                                  c.target + R"("}}}]}]})";
-        std::string error;
-        auto roots = LoadScene(w, json, "order.json", &assets, &error);
+        auto loaded = LoadScene(w, json, "order.json", &assets);
         if (*c.error) {
-            EXPECT_TRUE(roots.empty());
-            EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+            ASSERT_FALSE(loaded);
+            EXPECT_NE(loaded.error().find(c.error), std::string::npos) << "got: " << loaded.error();
             continue;
         }
-        ASSERT_EQ(roots.size(), 3u) << error;
+        ASSERT_TRUE(loaded) << loaded.error();
+        const std::vector<GameObject*>& roots = *loaded;
+        ASSERT_EQ(roots.size(), 3u);
         auto* dimmer = roots[2]->GetComponent<FancyDimmer>();
         EXPECT_EQ(dimmer->target.Get(), roots[1]->GetComponent<Spot>());
         EXPECT_EQ(dimmer->depth, 3);  // the base's field, described before the base was
