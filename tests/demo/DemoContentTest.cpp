@@ -238,7 +238,6 @@ TEST_F(PackedDemo, CoversDownloadWithATextureEach) {
         }
         covers.clear();
     }
-    engine::DataFolder::Reset();
 }
 
 #endif

@@ -301,12 +301,7 @@ struct ScriptedRun {
         player->SetErrorOutput(&err);
         player->Attach(world);
     }
-    ~ScriptedRun() {
-        player.reset();
-        Input::Reset();
-        Screen::Reset();
-        LinkHandler::Reset();
-    }
+    ~ScriptedRun() { player.reset(); }
     int Play(long maxFrames = 3000) {
         while (frames < maxFrames && !world.QuitRequested()) {
             world.RunFrame(1 / 60.0);
@@ -400,7 +395,6 @@ TEST(ScriptRun, FailuresSayWhatWasWrong) {
 
 TEST(ScriptRun, ClearEmptiesAnInputAndLocationMovesTheDevice) {
     LogCapture quiet;
-    LocationService::Reset();
     ScriptedRun run(
         "tap Open\ntype Name Ada\nclear Name\nlocation 45.5 9.25\nframes 1\nlocation off\n");
     EXPECT_EQ(run.Play(), 0) << run.err.str();
@@ -408,7 +402,6 @@ TEST(ScriptRun, ClearEmptiesAnInputAndLocationMovesTheDevice) {
     EXPECT_EQ(name->text, "");
     EXPECT_TRUE(LocationService::HasPosition());
     EXPECT_FALSE(LocationService::IsEnabledByUser());
-    LocationService::Reset();
 }
 
 TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {

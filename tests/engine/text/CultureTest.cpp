@@ -22,7 +22,6 @@ public:
     }
     ~LocaleEnvironment() {
         for (const auto& [name, value] : saved_) Put(name.c_str(), value);
-        Culture::UseDevice();
     }
     static void Put(const char* name, const std::optional<std::string>& value) {
         if (value) {

@@ -184,7 +184,6 @@ TEST_F(Commands, TheInformationButtonTogglesItsPageAndBackDoesNothingWhileASlide
 }
 
 TEST_F(Commands, TheTutorialOpensInTheCurrentLanguageAndTheDisclaimerIsRemembered) {
-    engine::LinkHandler::Reset();
     engine::LinkHandler::SetHeadless(true);
     engine::Settings::DeleteKey("tutorialwatched");
     LanguageManager::SetLanguage(engine::SystemLanguage::Italian);
@@ -198,7 +197,6 @@ TEST_F(Commands, TheTutorialOpensInTheCurrentLanguageAndTheDisclaimerIsRemembere
     EXPECT_FALSE(engine::Settings::HasKey("disclaimerread"));
     app->AcceptDisclaimer();
     EXPECT_EQ(engine::Settings::GetInt("disclaimerread"), 1);
-    engine::LinkHandler::Reset();
 }
 
 }  // namespace

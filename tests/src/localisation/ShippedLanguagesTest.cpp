@@ -46,7 +46,6 @@ LanguageTable LoadShipped(const MultiLanguageInfo& info) {
 }
 
 TEST(ShippedLanguagesTest, EnglishAndItalianHoldEveryKeyInUse) {
-    engine::Resources::ResetRoot();
     std::string error;
     const auto asset = engine::Resources::LoadText(LanguageManager::kConfigurationResource, &error);
     ASSERT_TRUE(asset) << error;
@@ -84,8 +83,6 @@ TEST(ShippedLanguagesTest, EnglishAndItalianHoldEveryKeyInUse) {
 }
 
 TEST(ShippedLanguagesTest, ItalianDeviceGetsItalianTexts) {
-    engine::Resources::ResetRoot();
-    engine::Settings::Use(nullptr);
     engine::Culture::SetCurrent("it_IT.UTF-8");
     LanguageManager::Reset();
     engine::LogCapture log;
@@ -95,9 +92,6 @@ TEST(ShippedLanguagesTest, ItalianDeviceGetsItalianTexts) {
     LanguageManager::SetLanguage(SystemLanguage::English);
     EXPECT_EQ(LanguageManager::GetText("button_store_start"), "Start");
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
-    LanguageManager::Reset();
-    engine::Settings::Use(nullptr);
-    engine::Culture::UseDevice();
 }
 
 }  // namespace
