@@ -137,6 +137,22 @@ void ScriptPlayer::Collect(InputFeed& feed) {
     }
 }
 
+std::string ScriptPlayer::TouchPoint(const std::string& name, glm::vec2& at) const {
+    World& world = *world_;
+    GameObject* target = FindUiObject(world, name);
+    if (!target) return "no object named '" + name + "'";
+    const UiVisibility v = InspectUi(*target);
+    if (!v.visible) return "'" + name + "' is not visible: " + v.reason;
+    at = v.visibleRect.Center();
+    const UiHit hit = RaycastUi(world, at);
+    if (!hit.object)
+        return "nothing at the centre of '" + name + "' " + Point(at) + " takes touches";
+    if (!IsRelated(hit.object, target))
+        return "the touch at " + Point(at) + " would reach '" + hit.object->Name() +
+               "', which covers '" + name + "'";
+    return {};
+}
+
 ScriptPlayer::Step ScriptPlayer::Run(const ScriptCommand& c, InputFeed& feed) {
     World& world = *world_;
     const double now = world.GetTime().RealtimeSinceStartup();
@@ -149,18 +165,8 @@ ScriptPlayer::Step ScriptPlayer::Run(const ScriptCommand& c, InputFeed& feed) {
             }
             glm::vec2 at = c.from;
             if (c.action == ScriptAction::TapName) {
-                GameObject* target = FindUiObject(world, c.name);
-                if (!target) return Fail(c, "no object named '" + c.name + "'");
-                const UiVisibility v = InspectUi(*target);
-                if (!v.visible) return Fail(c, "'" + c.name + "' is not visible: " + v.reason);
-                at = v.visibleRect.Center();
-                const UiHit hit = RaycastUi(world, at);
-                if (!hit.object)
-                    return Fail(c, "nothing at the centre of '" + c.name + "' " + Point(at) +
-                                       " takes touches");
-                if (!IsRelated(hit.object, target))
-                    return Fail(c, "the touch at " + Point(at) + " would reach '" +
-                                       hit.object->Name() + "', which covers '" + c.name + "'");
+                const std::string why = TouchPoint(c.name, at);
+                if (!why.empty()) return Fail(c, why);
             }
             feed.Press(kTapFinger, at);
             phase_ = 1;
@@ -168,7 +174,14 @@ ScriptPlayer::Step ScriptPlayer::Run(const ScriptCommand& c, InputFeed& feed) {
         }
         case ScriptAction::Drag: {
             if (phase_ == 0) {
-                feed.Press(kTapFinger, c.from);
+                dragFrom_ = c.from;
+                dragTo_ = c.to;
+                if (!c.name.empty()) {
+                    const std::string why = TouchPoint(c.name, dragFrom_);
+                    if (!why.empty()) return Fail(c, why);
+                    dragTo_ = dragFrom_ + c.to;
+                }
+                feed.Press(kTapFinger, dragFrom_);
                 startTime_ = now;
                 phase_ = 1;
                 return Step::Running;
@@ -180,7 +193,7 @@ ScriptPlayer::Step ScriptPlayer::Run(const ScriptCommand& c, InputFeed& feed) {
             const float f = c.seconds > 0.f
                                 ? static_cast<float>(std::min(1.0, (now - startTime_) / c.seconds))
                                 : 1.f;
-            feed.Press(kTapFinger, c.from + (c.to - c.from) * f);
+            feed.Press(kTapFinger, dragFrom_ + (dragTo_ - dragFrom_) * f);
             if (f >= 1.f) phase_ = 2;
             return Step::Running;
         }

@@ -114,6 +114,7 @@ TEST(ScriptParse, ErrorsNameEveryBadLine) {
         {"tap a b c", "expected tap NAME or tap X Y"},
         {"drag 1 2 3 4", "expected drag X1 Y1 X2 Y2 SECONDS"},
         {"drag 1 2 3 4 -1", "a duration cannot be negative"},
+        {"drag Slider left 0 1", "drag NAME DX DY SECONDS: DX, DY and SECONDS must be numbers"},
         {"pinch 1 2 0 1", "pinch: FACTOR must be more than 0"},
         {"pinch 1 2 nan 1", "pinch X Y FACTOR SECONDS: all four must be numbers"},
         {"type", "expected type TEXT or type NAME TEXT"},
