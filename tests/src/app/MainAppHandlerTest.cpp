@@ -64,7 +64,10 @@ TEST_F(Startup, AnArInitialisationErrorIsLoggedAndStartUpGoesOn) {
     ASSERT_TRUE(engine::SceneManager::LoadScene(*world, 1, &error)) << error;
     MainAppHandler* app = MainAppHandler::Instance.Get();
     ASSERT_TRUE(RunUntil([&] { return app->categories != nullptr; }));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "7"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "AR SDK initialisation failed with error code 7"));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "AR SDK initialised"));
+    EXPECT_TRUE(RunUntil([&] { return SplashGone(app); }));  // start-up went on past the AR layer
 }
 
 TEST_F(Startup, TheListsCollectEveryItemInCategoryAndItemOrderAndThePanelCloses) {
