@@ -26,7 +26,6 @@ bool PrepareDemoContent(const std::filesystem::path& servedFolder, DemoServer& s
     tools::JsonBuildOptions options;
     options.jsonFolder = servedFolder;
     options.baseUrl = server.BaseUrl();
-    options.resolveRelativeUrls = true;
     CategoryList categories;
     std::string reason;
     if (!tools::CatalogueFromJson(text, options, categories, &reason))

@@ -191,17 +191,16 @@ TEST(ItemListSetup, DestroyedListAndRowsLeaveTheNavigatorsNotificationsSafe) {
     ItemListScene scene;
     scene.list->deleteOnClose = true;
     scene.list->SetupList(ItemListScene::Items({"A"}), nullptr, true);
-    const std::size_t pageListeners = scene.pages->pageClosed.Count();
-    const std::size_t distanceListeners = scene.gpsOptions->onNewDistanceThresholdConfirm.Count();
-    ASSERT_GE(pageListeners, 1u);
-    ASSERT_GE(distanceListeners, 1u);
+    // In this scene only the list and its rows listen to the navigator and the options.
+    ASSERT_GE(scene.pages->pageClosed.Count(), 1u);
+    ASSERT_GE(scene.gpsOptions->onNewDistanceThresholdConfirm.Count(), 1u);
     scene.world->Destroy(&scene.list->GetGameObject());
     scene.world->Destroy(&scene.content->GetGameObject());
     scene.Frames(1);
-    // The list took itself off both notifications, so raising them reaches nothing destroyed
+    // They took themselves off both notifications, so raising them reaches nothing destroyed
     // (the sanitizer build catches a call into a destroyed list).
-    EXPECT_EQ(scene.pages->pageClosed.Count(), pageListeners - 1);
-    EXPECT_EQ(scene.gpsOptions->onNewDistanceThresholdConfirm.Count(), distanceListeners - 1);
+    EXPECT_EQ(scene.pages->pageClosed.Count(), 0u);
+    EXPECT_EQ(scene.gpsOptions->onNewDistanceThresholdConfirm.Count(), 0u);
     scene.pages->pageClosed.Raise(scene.page);
     scene.gpsOptions->ConfirmDistance();
     scene.Frames(1);
