@@ -75,7 +75,7 @@ std::vector<std::string> LanguageNames() {
 // The longest run a limit may ask for: a year, in frames at 60 a second or in seconds.
 constexpr double kMaxRunSeconds = 365.0 * 24 * 3600;
 
-// Accepts numbers from `low` to `high`; otherwise "must be between LOW and HIGH".
+// Accepts numbers from `low` to `high`; otherwise "must be a number between LOW and HIGH".
 CLI::Validator Between(double low, double high) {
     std::ostringstream range;
     range << std::fixed << std::setprecision(0) << low << " and " << high;
