@@ -149,16 +149,21 @@ TEST(Program, TheToolkitScreensWalkThroughAndAFalseExpectationFailsWithItsLine) 
 }
 
 TEST(Program, TheDemoServesItsCatalogueAndItsWalkThroughPasses) {
-    vireo::test::TempDir data;
-    Process demo({VIREO_BINARY, "demo", "--language", "English", "--location", "45.6983,9.6773",
-                  "--data-dir", data.Path().string(), "--script",
-                  std::string(VIREO_DEMO_CONTENT) + "/demo.script"});
-    EXPECT_EQ(demo.Wait(120), 0) << demo.Output();
-    const std::string& out = demo.Output();
-    for (const char* shown :
-         {"Manifest arrived: 5 categories, 16 items", "text \"Museums\"", "AccademiaCarrara  image",
-          "image 'cover'", " Km\"", "Script ", " passed"}) {
-        EXPECT_TRUE(Has(out, shown)) << shown << "\n" << out;
+    // In the phone layout and in the tablet one (its own category buttons, another slider).
+    for (const char* screen : {"1080x1920", "1536x2048"}) {
+        SCOPED_TRACE(screen);
+        vireo::test::TempDir data;
+        Process demo({VIREO_BINARY, "demo", "--language", "English", "--location", "45.6983,9.6773",
+                      "--screen", screen, "--data-dir", data.Path().string(), "--script",
+                      std::string(VIREO_DEMO_CONTENT) + "/demo.script"});
+        EXPECT_EQ(demo.Wait(120), 0) << demo.Output();
+        const std::string& out = demo.Output();
+        for (const char* shown :
+             {"Manifest arrived: 5 categories, 16 items", "text \"Museums\"",
+              "AccademiaCarrara  image", "image 'cover'", " Km\"", "Script ", " passed"}) {
+            EXPECT_TRUE(Has(out, shown)) << shown << "\n" << out;
+        }
+        EXPECT_TRUE(Has(out, std::string("screen ") + screen)) << out;
     }
 }
 
@@ -228,16 +233,6 @@ TEST(Program, ARunWithoutADataFolderKeepsItsSettingsInTheTestsOwnHome) {
     Process p({VIREO_BINARY, "run", "--fast", "--frames", "1"});
     ASSERT_EQ(p.Wait(), 0) << p.Output();
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dataHome) / "vireo" / "settings.db"));
-}
-
-TEST(Program, TheDemoWalkThroughPassesInThePhoneAndTheTabletLayouts) {
-    for (const char* screen : {"1080x1920", "1536x2048"}) {
-        vireo::test::TempDir data;
-        Process p({VIREO_BINARY, "demo", "--fast", "--language", "English", "--location",
-                   "45.6983,9.6773", "--screen", screen, "--data-dir", data.Path().string(),
-                   "--script", std::string(VIREO_DEMO_CONTENT) + "/demo.script"});
-        EXPECT_EQ(p.Wait(120), 0) << screen << "\n" << p.Output();
-    }
 }
 
 TEST(Program, UnwritableDataFolderIsAClearError) {
