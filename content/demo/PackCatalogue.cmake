@@ -4,7 +4,8 @@
 set(source ${SERVED}/.catalogue.source.json)
 set(manifest ${WORK}/demo-manifest.bin)
 configure_file(${CATALOGUE} ${source} COPYONLY)
-execute_process(COMMAND ${MANIFEST_TOOL} build ${source} -o ${manifest}
+# Covers keep their relative addresses: vireo demo serves them at an address known only then.
+execute_process(COMMAND ${MANIFEST_TOOL} build ${source} -o ${manifest} --keep-relative-urls
   RESULT_VARIABLE built)
 file(REMOVE ${source})
 if(NOT built EQUAL 0)

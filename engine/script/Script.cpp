@@ -94,7 +94,18 @@ public:
         }
         if (verb == "drag") {
             c.action = ScriptAction::Drag;
-            if (t_.size() != 6) return Fail("expected drag X1 Y1 X2 Y2 SECONDS");
+            float number = 0.f;
+            if (t_.size() == 5 && !ParseNumber(t_[1].text, number)) {  // from an object, by DX DY
+                c.name = t_[1].text;
+                if (Status s = Name(c.name); !s) return s;
+                if (Status s = Numbers(2, {&c.to.x, &c.to.y, &c.seconds},
+                                       "drag NAME DX DY SECONDS: DX, DY and SECONDS must be numbers");
+                    !s)
+                    return s;
+                return Duration(c.seconds);
+            }
+            if (t_.size() != 6)
+                return Fail("expected drag X1 Y1 X2 Y2 SECONDS or drag NAME DX DY SECONDS");
             if (Status s = Numbers(1, {&c.from.x, &c.from.y, &c.to.x, &c.to.y, &c.seconds},
                                    "drag X1 Y1 X2 Y2 SECONDS: all five must be numbers");
                 !s)

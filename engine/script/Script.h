@@ -5,6 +5,7 @@
 //   tap NAME                      an object by name or path "Parent/Child", at its centre
 //   tap X Y                       a point, screen pixels from the bottom-left corner
 //   drag X1 Y1 X2 Y2 SECONDS      one finger from the first point to the second
+//   drag NAME DX DY SECONDS       one finger from an object's centre, DX DY pixels further
 //   pinch X Y FACTOR SECONDS      two fingers around the point, their distance times FACTOR
 //   type TEXT | type NAME TEXT    into the focused text input, or the named one
 //   clear NAME                    empties the named text input (as the user deleting it)
@@ -60,7 +61,7 @@ struct ScriptCommand {
     std::string text;     // type, expect text, expect log
     glm::vec2 from{0.f};  // tap point, drag start, pinch centre; location: latitude, longitude
     bool off = false;     // location off
-    glm::vec2 to{0.f};    // drag end
+    glm::vec2 to{0.f};    // drag end (from a named object: the move)
     float seconds = 0.f;  // drag, pinch, wait; until: the timeout
     float factor = 1.f;   // pinch
     int frames = 0;       // frames

@@ -140,6 +140,22 @@ void ScriptPlayer::Collect(InputFeed& feed) {
     }
 }
 
+std::string ScriptPlayer::TouchPoint(World& world, const std::string& name,
+                                     glm::vec2& at) const {
+    GameObject* target = FindUiObject(world, name);
+    if (!target) return "no object named '" + name + "'";
+    const UiVisibility v = InspectUi(*target);
+    if (!v.visible) return "'" + name + "' is not visible: " + v.reason;
+    at = v.visibleRect.Center();
+    const UiHit hit = RaycastUi(world, at);
+    if (!hit.object)
+        return "nothing at the centre of '" + name + "' " + Point(at) + " takes touches";
+    if (!IsRelated(hit.object, target))
+        return "the touch at " + Point(at) + " would reach '" + hit.object->Name() +
+               "', which covers '" + name + "'";
+    return {};
+}
+
 ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, InputFeed& feed) {
     const double now = world.GetTime().RealtimeSinceStartup();
     switch (c.action) {
@@ -151,18 +167,8 @@ ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, Input
             }
             glm::vec2 at = c.from;
             if (c.action == ScriptAction::TapName) {
-                GameObject* target = FindUiObject(world, c.name);
-                if (!target) return Fail(c, "no object named '" + c.name + "'");
-                const UiVisibility v = InspectUi(*target);
-                if (!v.visible) return Fail(c, "'" + c.name + "' is not visible: " + v.reason);
-                at = v.visibleRect.Center();
-                const UiHit hit = RaycastUi(world, at);
-                if (!hit.object)
-                    return Fail(c, "nothing at the centre of '" + c.name + "' " + Point(at) +
-                                       " takes touches");
-                if (!IsRelated(hit.object, target))
-                    return Fail(c, "the touch at " + Point(at) + " would reach '" +
-                                       hit.object->Name() + "', which covers '" + c.name + "'");
+                const std::string why = TouchPoint(world, c.name, at);
+                if (!why.empty()) return Fail(c, why);
             }
             feed.Press(kTapFinger, at);
             phase_ = 1;
@@ -170,7 +176,14 @@ ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, Input
         }
         case ScriptAction::Drag: {
             if (phase_ == 0) {
-                feed.Press(kTapFinger, c.from);
+                dragFrom_ = c.from;
+                dragTo_ = c.to;
+                if (!c.name.empty()) {
+                    const std::string why = TouchPoint(world, c.name, dragFrom_);
+                    if (!why.empty()) return Fail(c, why);
+                    dragTo_ = dragFrom_ + c.to;
+                }
+                feed.Press(kTapFinger, dragFrom_);
                 startTime_ = now;
                 phase_ = 1;
                 return Step::Running;
@@ -182,7 +195,7 @@ ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, Input
             const float f = c.seconds > 0.f
                                 ? static_cast<float>(std::min(1.0, (now - startTime_) / c.seconds))
                                 : 1.f;
-            feed.Press(kTapFinger, c.from + (c.to - c.from) * f);
+            feed.Press(kTapFinger, dragFrom_ + (dragTo_ - dragFrom_) * f);
             if (f >= 1.f) phase_ = 2;
             return Step::Running;
         }

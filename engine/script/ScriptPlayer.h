@@ -58,6 +58,8 @@ public:
 private:
     enum class Step { Next, NextFrame, Running, Failed };
     Step Run(World& world, const ScriptCommand& c, InputFeed& feed);
+    // The centre of the named object, where a touch reaches it; else why not (non-empty).
+    std::string TouchPoint(World& world, const std::string& name, glm::vec2& at) const;
     Step Fail(const ScriptCommand& c, const std::string& why);
     void End(bool passed);
     std::string Dump() const;
@@ -75,6 +77,7 @@ private:
     // The running command's state.
     int phase_ = 0;
     double startTime_ = 0.0;
+    glm::vec2 dragFrom_{0.f}, dragTo_{0.f};  // the drag under way, in screen pixels
     int framesLeft_ = 0;
 };
 

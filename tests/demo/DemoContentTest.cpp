@@ -243,7 +243,6 @@ TEST_F(PackedDemo, CoversDownloadWithATextureEach) {
         }
         covers.clear();
     }
-    engine::DataFolder::Reset();
 }
 
 #endif

@@ -2,15 +2,14 @@
 // scripts, against a loopback content server holding a small catalogue with covers.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "engine/content/BundleWriter.h"
 #include "src/catalogue/AppManifestInfo.h"
 #include "tests/support/CoverBundle.h"
 #include "tests/support/Process.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
@@ -144,13 +143,14 @@ TEST_F(App, FirstStartPromptsForDisclaimerAndTutorialThenOnlyTheDisclaimerUntilA
 
 TEST_F(App, TheDownloadPanelStaysUpWhileTheServerIsDownAndClosesWhenItAnswers) {
     server->SetRule("/manifest.bin", {.status = 503});
+    // The dump shows that the panel was still up after three seconds of refused requests.
     Process p(
         Args("until visible ManifestPanel 15\nwait 3\nexpect visible ManifestPanel\n"
-             "expect text Loading the catalogue...\nuntil hidden ManifestPanel 30\n"));
+             "expect text Loading the catalogue...\ndump\nuntil hidden ManifestPanel 30\n"));
     ASSERT_TRUE(p.WaitForOutput("HTTP/1.1 503 Service Unavailable retrying in 2 seconds", 20))
         << p.Output();
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_GE(server->RequestCount("/manifest.bin"), 2);
+    ASSERT_TRUE(p.WaitForOutput("\nscreen ", 30)) << p.Output();
+    EXPECT_TRUE(test::WaitUntil([&] { return server->RequestCount("/manifest.bin") >= 2; }, 20));
     server->ClearRules();
     EXPECT_EQ(p.Wait(60), 0) << p.Output();
     EXPECT_TRUE(Has(p.Output(), "Manifest arrived: 4 categories, 23 items")) << p.Output();
@@ -249,12 +249,17 @@ TEST_F(App, CoversAreFetchedOnlyForRowsOnScreen) {
                    "until hidden \"CategoryListRows/Museum06/Cover/CoverSpinner\" 20\n"
                    "wait 0.5\ndump\nwait 3\ndrag 540 300 540 1500 0.5\n"
                    "until hidden \"CategoryListRows/Museum12/Cover/CoverSpinner\" 20\n"));
-    ASSERT_TRUE(p.WaitForOutput("CategoryListHeader", 40)) << p.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto count = [&](int i) {
         return server->RequestCount(std::string("/covers/Museum") + (i < 10 ? "0" : "") +
                                     std::to_string(i) + ".bundle");
     };
+    // While the script waits after its dump, the rows on screen have asked for their covers.
+    ASSERT_TRUE(p.WaitForOutput("CategoryListHeader", 40)) << p.Output();
+    EXPECT_TRUE(test::WaitUntil([&] {
+        for (int i = 1; i <= 6; ++i)
+            if (count(i) != 1) return false;
+        return true;
+    }));
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(count(i), 1) << i;
     for (int i = 9; i <= 12; ++i) EXPECT_EQ(count(i), 0) << i;
     // Items of other categories were never on screen.

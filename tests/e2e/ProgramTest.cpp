@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <thread>
 #include <tuple>
 
 #include "engine/storage/SettingsStore.h"
 #include "src/catalogue/AppManifestInfo.h"
 #include "tests/support/Process.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/server/ContentServer.h"
 
@@ -52,10 +53,19 @@ TEST(Program, SignalsEndTheRunCleanlyWithQuitCallbacksAndSettingsSaved) {
     for (int sig : {SIGINT, SIGTERM}) {
         vireo::test::TempDir dir;
         Process run({VIREO_BINARY, "run", "--seconds", "600", "--data-dir", dir.Path().string()});
-        ASSERT_TRUE(run.WaitForOutput("AR SDK initialised")) << run.Output();
-        // The splash goes and the first-run prompt stores its key about 2.25 s later (the AR
-        // camera's delay, the wait, the fade); the margin is for slow machines.
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        // The splash's fade and the first manifest attempt start together; the fade ends, and
+        // the first-run prompt stores its key, 1.25 s later on the run's clock, before the
+        // second attempt fails (2 s after the first).
+        const std::string retry = "retrying in 2 seconds";
+        ASSERT_TRUE(vireo::test::WaitUntil(
+            [&] {
+                const std::string& out = run.Output();
+                const auto first = out.find(retry);
+                return first != std::string::npos &&
+                       out.find(retry, first + retry.size()) != std::string::npos;
+            },
+            60))
+            << run.Output();
         run.Signal(sig);
         EXPECT_EQ(run.Wait(10), 0) << run.Output();
         EXPECT_TRUE(Has(run.Output(), "interrupted")) << run.Output();
@@ -139,16 +149,21 @@ TEST(Program, TheToolkitScreensWalkThroughAndAFalseExpectationFailsWithItsLine) 
 }
 
 TEST(Program, TheDemoServesItsCatalogueAndItsWalkThroughPasses) {
-    vireo::test::TempDir data;
-    Process demo({VIREO_BINARY, "demo", "--language", "English", "--location", "45.6983,9.6773",
-                  "--data-dir", data.Path().string(), "--script",
-                  std::string(VIREO_DEMO_CONTENT) + "/demo.script"});
-    EXPECT_EQ(demo.Wait(120), 0) << demo.Output();
-    const std::string& out = demo.Output();
-    for (const char* shown :
-         {"Manifest arrived: 5 categories, 16 items", "text \"Museums\"", "AccademiaCarrara  image",
-          "image 'cover'", " Km\"", "Script ", " passed"}) {
-        EXPECT_TRUE(Has(out, shown)) << shown << "\n" << out;
+    // In the phone layout and in the tablet one (its own category buttons, another slider).
+    for (const char* screen : {"1080x1920", "1536x2048"}) {
+        SCOPED_TRACE(screen);
+        vireo::test::TempDir data;
+        Process demo({VIREO_BINARY, "demo", "--language", "English", "--location", "45.6983,9.6773",
+                      "--screen", screen, "--data-dir", data.Path().string(), "--script",
+                      std::string(VIREO_DEMO_CONTENT) + "/demo.script"});
+        EXPECT_EQ(demo.Wait(120), 0) << demo.Output();
+        const std::string& out = demo.Output();
+        for (const char* shown :
+             {"Manifest arrived: 5 categories, 16 items", "text \"Museums\"",
+              "AccademiaCarrara  image", "image 'cover'", " Km\"", "Script ", " passed"}) {
+            EXPECT_TRUE(Has(out, shown)) << shown << "\n" << out;
+        }
+        EXPECT_TRUE(Has(out, std::string("screen ") + screen)) << out;
     }
 }
 
@@ -174,7 +189,16 @@ TEST(Program, HelpAndBadOptions) {
     const std::vector<Case> cases = {
         {{"--help"}, true, "demo"},
         {{"run", "--help"}, true, "--data-dir"},
-        {{"run", "--frames", "-3"}, false, "--frames"},
+        {{"run", "--frames", "-3"}, false, "--frames: must be a number between 1 and"},
+        {{"run", "--seconds", "1e30"}, false, "--seconds: must be a number between 0 and"},
+        // Later options win over earlier ones, as ./run demo's extra arguments over its own.
+        {{"run", "--fast", "--frames", "9", "--frames", "2", "--language", "English", "--language",
+          "Italian", "--location", "off", "--location", "45,9"},
+         true,
+         "Stopped after 2 frames"},
+        {{"demo", "--manifest-url", "http://example.invalid/m.bin"},
+         false,
+         "the demo serves its own catalogue"},
         {{"run", "--frames", "3", "--seconds", "1"}, false, "excludes"},
         {{"run", "--log-level", "loud"}, false, "--log-level"},
         {{"run", "--language", "Klingon"}, false, "--language"},
@@ -185,16 +209,30 @@ TEST(Program, HelpAndBadOptions) {
         {{"run", "--frames", "1", "--location", "off", "--ar-error", "3"},
          true,
          "Stopped after 1 frames"},
-        {{"fly"}, false, "subcommand"},
+        {{"fly"}, false, "unknown command 'fly'"},
     };
+    vireo::test::TempDir data;
     for (const Case& c : cases) {
         std::vector<std::string> argv{VIREO_BINARY};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
+        if (c.args.size() > 1) argv.insert(argv.end(), {"--data-dir", data.Path().string()});
         Process p(argv);
         const int code = p.Wait();
         EXPECT_EQ(code == 0, c.succeeds) << c.args[0] << ": " << p.Output();
         EXPECT_TRUE(Has(p.Output(), c.output)) << p.Output();
     }
+}
+
+TEST(Program, ARunWithoutADataFolderKeepsItsSettingsInTheTestsOwnHome) {
+    // Tests run with HOME and XDG_DATA_HOME in a temporary folder, and so do their programs.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* testTmp = std::getenv("VIREO_TEST_TMP");
+    ASSERT_NE(dataHome, nullptr);
+    ASSERT_NE(testTmp, nullptr);
+    ASSERT_TRUE(std::string(dataHome).starts_with(testTmp)) << dataHome;
+    Process p({VIREO_BINARY, "run", "--fast", "--frames", "1"});
+    ASSERT_EQ(p.Wait(), 0) << p.Output();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dataHome) / "vireo" / "settings.db"));
 }
 
 TEST(Program, UnwritableDataFolderIsAClearError) {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/core/Log.h"
+#include "tools/common/SameFile.h"
 #include "tools/vireo-bundle/Inspect.h"
 #include "tools/vireo-bundle/Pack.h"
 
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
                        .parent_path()
                        .filename()
                        .string();
+        if (vireo::tools::SameFile(folder, output)) {
+            std::cerr << "vireo-bundle: " << output << ": is the folder being packed; write "
+                      << "the bundle elsewhere\n";
+            return 1;
+        }
         if (engine::Status packed = vireo::bundletool::PackFolder(folder, output, name, std::cout);
             !packed) {
             std::cerr << "vireo-bundle: " << packed.error() << "\n";

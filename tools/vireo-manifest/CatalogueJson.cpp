@@ -241,9 +241,13 @@ private:
             if (!value.contains("Url") && !options_.baseUrl.empty())
                 url = UrlFor(std::filesystem::path(file).filename().string());
         }
-        if (options_.resolveRelativeUrls && !options_.baseUrl.empty() && !url.empty() &&
-            !HasScheme(url))
+        if (!url.empty() && !HasScheme(url) && !options_.keepRelativeUrls) {
+            if (options_.baseUrl.empty())
+                return Fail(path + ".Url", "\"" + url +
+                                               "\" is a relative address: give the base address "
+                                               "it is relative to (--base-url)");
             url = Below(url);
+        }
         if (!names.insert(name).second)
             return Fail(path + ".name", "resource \"" + name + "\" is already in this item");
         if (kind == 1)
@@ -409,6 +413,7 @@ private:
         if (!Put(j, "acessPassword", item.acessPassword, path)) return false;
         j["arEnabledModes"] = static_cast<std::int32_t>(item.arEnabledModes);
         j["useExtendedTracking"] = item.useExtendedTracking;
+        j["allowInStoreBuild"] = item.allowInStoreBuild;
         if (!PutStrings(j, "tags", item.tags, path)) return false;
         ordered_json resources = ordered_json::array();
         const auto& entries = item.resourceHandler.Entries();

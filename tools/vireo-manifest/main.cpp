@@ -2,6 +2,7 @@
 // back as JSON.
 //
 //   vireo-manifest build catalogue.json -o manifest.bin [--store-build] [--base-url URL]
+//                        [--keep-relative-urls]
 //   vireo-manifest dump manifest.bin > catalogue.json
 #include <CLI/CLI.hpp>
 
@@ -11,6 +12,7 @@
 #include <iterator>
 
 #include "src/catalogue/AppManifestInfo.h"
+#include "tools/common/SameFile.h"
 #include "tools/vireo-manifest/CatalogueJson.h"
 
 namespace {
@@ -23,7 +25,9 @@ int Fail(const std::string& message) {
 }
 
 int Build(const std::filesystem::path& input, const std::filesystem::path& output, bool storeBuild,
-          const std::string& baseUrl) {
+          const std::string& baseUrl, bool keepRelativeUrls) {
+    if (vireo::tools::SameFile(input, output))
+        return Fail(output.string() + ": is the catalogue itself; write the manifest elsewhere");
     std::ifstream in(input, std::ios::binary);
     if (!in) return Fail(input.string() + ": cannot be read");
     const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -31,6 +35,7 @@ int Build(const std::filesystem::path& input, const std::filesystem::path& outpu
     vireo::tools::JsonBuildOptions options;
     options.jsonFolder = input.parent_path();
     options.baseUrl = baseUrl;
+    options.keepRelativeUrls = keepRelativeUrls;
     const auto categories = vireo::tools::CatalogueFromJson(text, options);
     if (!categories) return Fail(input.string() + ": " + categories.error());
     std::string error;
@@ -39,8 +44,12 @@ int Build(const std::filesystem::path& input, const std::filesystem::path& outpu
 }
 
 int Dump(const std::filesystem::path& file) {
-    const auto read = Manifest(file).ReadFromBinary();
+    auto read = Manifest(file).ReadFromBinary();
     if (!read) return Fail(read.error);
+    // Every item of a manifest is one the application lists, so a store build of the dump
+    // keeps them all: the dump builds the same manifest with or without --store-build.
+    for (const auto& category : read.categories)
+        for (const auto& item : category->items) item->allowInStoreBuild = true;
     const auto json = vireo::tools::CatalogueToJson(read.categories);
     if (!json) return Fail(file.string() + ": " + json.error());
     const std::string& text = *json;
@@ -56,13 +65,18 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::string input, output, baseUrl;
-    bool storeBuild = false;
+    bool storeBuild = false, keepRelativeUrls = false;
     CLI::App* build = app.add_subcommand("build", "Write the manifest of a catalogue in JSON");
     build->add_option("catalogue", input, "The catalogue, as JSON")->required();
     build->add_option("-o,--output", output, "The manifest file to write")->required();
     build->add_flag("--store-build", storeBuild, "Keep only items with allowInStoreBuild");
     build->add_option("--base-url", baseUrl,
-                      "Address of the folder that serves resource files given by \"file\"");
+                      "Address of the folder that serves the resources: relative \"Url\"s "
+                      "start here, and resources given by \"file\" are found here");
+
+    build->add_flag("--keep-relative-urls", keepRelativeUrls,
+                    "Leave relative \"Url\"s as they are, for a catalogue whose server is known "
+                    "only when it is served (the demo's)");
 
     std::string manifest;
     CLI::App* dump = app.add_subcommand("dump", "Print a manifest as JSON");
@@ -70,7 +84,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     try {
-        if (build->parsed()) return Build(input, output, storeBuild, baseUrl);
+        if (build->parsed()) return Build(input, output, storeBuild, baseUrl, keepRelativeUrls);
         if (dump->parsed()) return Dump(manifest);
     } catch (const std::exception& e) {  // out of memory and the like: still a clean exit
         return Fail(e.what());

@@ -23,7 +23,6 @@ engine::Result<std::string> PrepareDemoContent(const std::filesystem::path& serv
     tools::JsonBuildOptions options;
     options.jsonFolder = servedFolder;
     options.baseUrl = server.BaseUrl();
-    options.resolveRelativeUrls = true;
     const auto categories = tools::CatalogueFromJson(text, options);
     if (!categories) return fail("\"" + file.string() + "\": " + categories.error());
     server.AddFile(kDemoManifestName,

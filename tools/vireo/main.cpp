@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -70,15 +71,35 @@ std::vector<std::string> LanguageNames() {
     return names;
 }
 
+// The longest run a limit may ask for: a year, in frames at 60 a second or in seconds.
+constexpr double kMaxRunSeconds = 365.0 * 24 * 3600;
+
+// Accepts numbers from `low` to `high`; otherwise "must be a number between LOW and HIGH".
+CLI::Validator Between(double low, double high) {
+    std::ostringstream range;
+    range << std::fixed << std::setprecision(0) << low << " and " << high;
+    return CLI::Validator(
+        [low, high, text = range.str()](std::string& value) -> std::string {
+            double number = 0;
+            if (!CLI::detail::lexical_cast(value, number) || !(number >= low && number <= high))
+                return "must be a number between " + text + " (got " + value + ")";
+            return {};
+        },
+        range.str());
+}
+
 void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
+    // An option given twice takes its last value, so options added after the demo's own
+    // defaults (./run demo --language Italian) win.
+    cmd.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string& logLevel = app.logLevel;
     cmd.add_option("--data-dir", o.dataDir,
                    "Persistent data folder (default: the user's data directory)");
-    auto* frames =
-        cmd.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    auto* frames = cmd.add_option("--frames", o.frames, "Stop after N frames")
+                       ->check(Between(1, kMaxRunSeconds * 60));
     cmd.add_option("--seconds", o.seconds,
                    "Stop after S seconds (of the simulated clock with --fast)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(Between(0, kMaxRunSeconds))
         ->excludes(frames);
     cmd.add_flag("--fast", o.fast,
                  "Run frames back to back on a clock that advances 1/60 s per frame");
@@ -195,7 +216,7 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Vireo: the AR catalogue application"};
+    CLI::App app{"Vireo: the AR catalogue application", "vireo"};
     app.require_subcommand(1);
 
     engine::HostOptions runOptions;
@@ -212,7 +233,18 @@ int main(int argc, char** argv) {
                      "The demo's served folder (default: the one built with the program)")
         ->check(CLI::ExistingDirectory);
 
+    // The command comes first; anything else there is not a command CLI11 would name.
+    const auto named = [&](CLI::App* command) { return command->check_name(argv[1]); };
+    if (argc > 1 && argv[1][0] != '-' && app.get_subcommands(named).empty()) {
+        std::cerr << "vireo: unknown command '" << argv[1] << "'\n\n" << app.help();
+        return 2;
+    }
     CLI11_PARSE(app, argc, argv);
     if (*run) return RunHost(std::move(runOptions), runApp, false);
+    if (!demoApp.manifestUrl.empty()) {
+        std::cerr << "vireo: demo: --manifest-url: the demo serves its own catalogue; use "
+                     "`vireo run --manifest-url URL` for another one\n";
+        return 2;
+    }
     return RunHost(std::move(demoOptions), demoApp, true);
 }

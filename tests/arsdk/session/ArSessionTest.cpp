@@ -16,13 +16,11 @@ namespace {
 
 struct Session : ::testing::Test {
     Session() {
-        ArSession::Reset();
         ArSession::Initialized().Add([this](int code) {
             codes.push_back(code);
             frames.push_back(world.GetTime().FrameCount());
         });
     }
-    ~Session() override { ArSession::Reset(); }
     engine::World world;
     std::vector<int> codes;
     std::vector<std::int64_t> frames;

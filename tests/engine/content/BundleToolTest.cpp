@@ -126,6 +126,8 @@ TEST(BundleTool, BadInputGivesAClearErrorAndAFailingExit) {
         {{"pack", clash.string()}, "--output is required"},
         {{"pack", clash.string(), "-o", (dir.Path() / "c.bundle").string()},
          "would both be named \"a\""},
+        {{"pack", clash.string(), "-o", (clash / ".." / "clash").string()},
+         "is the folder being packed"},
         {{"list", missing}, "cannot open"},
         {{"list", (dir.Path() / "junk.bundle").string()}, "zip archive"},
         {{"verify", (dir.Path() / "junk.bundle").string()}, "zip archive"},

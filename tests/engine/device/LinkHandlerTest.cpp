@@ -16,10 +16,7 @@
 namespace engine {
 namespace {
 
-struct Links : ::testing::Test {
-    Links() { LinkHandler::Reset(); }
-    ~Links() override { LinkHandler::Reset(); }
-};
+struct Links : ::testing::Test {};
 
 TEST_F(Links, OnlyAllowListedAddressesOpen) {
     struct Case {

@@ -16,8 +16,6 @@ namespace {
 using Status = LocationServiceStatus;
 
 struct Location : ::testing::Test {
-    Location() { LocationService::Reset(); }
-    ~Location() override { LocationService::Reset(); }
     World world;
 };
 

@@ -16,11 +16,8 @@ struct InputFixture : ::testing::Test {
     World world;
     InputCollector collector{world};
     QueuedInput queued;
-    InputFixture() {
-        Input::Reset();
-        Input::AddSource(&queued);
-    }
-    ~InputFixture() override { Input::Reset(); }
+    InputFixture() { Input::AddSource(&queued); }
+    ~InputFixture() override { Input::RemoveSource(&queued); }
     void Frame() { world.RunFrame(1 / 60.0); }
 };
 

@@ -28,10 +28,6 @@ NetTest::NetTest()
       server({.root = www}),
       net(engine::WebRequests::Of(world)) {}
 
-NetTest::~NetTest() {
-    engine::WebRequests::SetSettings({});
-}
-
 bool NetTest::RunUntil(engine::World& w, engine::WebRequests& n, const std::function<bool()>& done,
                        double seconds) {
     const double end = Now() + seconds;

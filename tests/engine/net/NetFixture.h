@@ -23,7 +23,6 @@ namespace vireo::test {
 class NetTest : public ::testing::Test {
 protected:
     NetTest();
-    ~NetTest() override;  // restores the default request settings
 
     // Runs frames, each followed by a short wait for network activity, until `done` holds or
     // `seconds` of real time have passed; true when it held.

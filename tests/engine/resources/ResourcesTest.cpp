@@ -29,7 +29,6 @@ protected:
         fs::create_directories(dir_.Path() / "Folder.d");
         Resources::SetRoot(dir_.Path());
     }
-    ~ResourcesTest() override { Resources::ResetRoot(); }
 
     vireo::test::TempDir dir_;
 };

@@ -110,6 +110,7 @@ TEST(ScriptParse, ErrorsNameEveryBadLine) {
         {"tap a b c", "expected tap NAME or tap X Y"},
         {"drag 1 2 3 4", "expected drag X1 Y1 X2 Y2 SECONDS"},
         {"drag 1 2 3 4 -1", "a duration cannot be negative"},
+        {"drag Slider left 0 1", "drag NAME DX DY SECONDS: DX, DY and SECONDS must be numbers"},
         {"pinch 1 2 0 1", "pinch: FACTOR must be more than 0"},
         {"pinch 1 2 nan 1", "pinch X Y FACTOR SECONDS: all four must be numbers"},
         {"type", "expected type TEXT or type NAME TEXT"},
@@ -294,12 +295,7 @@ struct ScriptedRun {
         player->SetErrorOutput(&err);
         player->Attach(world);
     }
-    ~ScriptedRun() {
-        player.reset();
-        Input::Reset();
-        Screen::Reset();
-        LinkHandler::Reset();
-    }
+    ~ScriptedRun() { player.reset(); }
     int Play(long maxFrames = 3000) {
         while (frames < maxFrames && !world.QuitRequested()) {
             world.RunFrame(1 / 60.0);
@@ -393,7 +389,6 @@ TEST(ScriptRun, FailuresSayWhatWasWrong) {
 
 TEST(ScriptRun, ClearEmptiesAnInputAndLocationMovesTheDevice) {
     LogCapture quiet;
-    LocationService::Reset();
     ScriptedRun run(
         "tap Open\ntype Name Ada\nclear Name\nlocation 45.5 9.25\nframes 1\nlocation off\n");
     EXPECT_EQ(run.Play(), 0) << run.err.str();
@@ -401,7 +396,6 @@ TEST(ScriptRun, ClearEmptiesAnInputAndLocationMovesTheDevice) {
     EXPECT_EQ(name->text, "");
     EXPECT_TRUE(LocationService::HasPosition());
     EXPECT_FALSE(LocationService::IsEnabledByUser());
-    LocationService::Reset();
 }
 
 TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {

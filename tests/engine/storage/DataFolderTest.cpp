@@ -10,47 +10,15 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
 
-// Sets or unsets environment variables for one scope and restores them afterwards.
-class EnvironmentGuard {
-public:
-    ~EnvironmentGuard() {
-        // Newest first, so a variable set twice gets its value from before the first Set.
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            const auto& [name, value] = *it;
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-    void Set(const std::string& name, const char* value) {
-        if (const char* old = std::getenv(name.c_str())) {
-            saved_.emplace_back(name, std::string(old));
-        } else {
-            saved_.emplace_back(name, std::nullopt);
-        }
-        if (value) {
-            setenv(name.c_str(), value, 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
+using vireo::test::ScopedEnvironment;
 
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-class DataFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override { DataFolder::Reset(); }
-    void TearDown() override { DataFolder::Reset(); }
-};
+class DataFolderTest : public ::testing::Test {};
 
 TEST_F(DataFolderTest, DefaultComesFromXdgDataHomeThenHome) {
     struct Case {
@@ -70,7 +38,7 @@ TEST_F(DataFolderTest, DefaultComesFromXdgDataHomeThenHome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") +
                      " HOME=" + (c.home ? c.home : "(unset)"));
-        EnvironmentGuard env;
+        ScopedEnvironment env;
         env.Set("XDG_DATA_HOME", c.xdg);
         env.Set("HOME", c.home);
         EXPECT_EQ(DefaultDataFolder().lexically_normal(),
@@ -83,7 +51,7 @@ TEST_F(DataFolderTest, DefaultComesFromXdgDataHomeThenHome) {
 
 TEST_F(DataFolderTest, SetOverridesTheDefaultAndCreatesTheFolder) {
     vireo::test::TempDir dir;
-    EnvironmentGuard env;
+    ScopedEnvironment env;
     env.Set("XDG_DATA_HOME", "/xdg/data");
     const auto chosen = dir.Path() / "given" / "data";
     for (const std::string& spelling :

@@ -407,10 +407,7 @@ TEST_F(SettingsStoreTest, MovedStoreKeepsItsValuesAndFile) {
     EXPECT_EQ(moved.File(), file);
 }
 
-class SettingsFacadeTest : public SettingsStoreTest {
-protected:
-    void TearDown() override { Settings::Use(nullptr); }
-};
+class SettingsFacadeTest : public SettingsStoreTest {};
 
 TEST_F(SettingsFacadeTest, WithoutAStoreCallsUseAnEmptyMemoryStore) {
     Settings::Use(nullptr);

@@ -3,48 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
+
+#include "tests/support/ScopedEnvironment.h"
 
 namespace engine {
 namespace {
 
-// Sets the three locale variables for one test and puts the old values back.
-class LocaleEnvironment {
-public:
-    LocaleEnvironment() {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-        }
-    }
-    ~LocaleEnvironment() {
-        for (const auto& [name, value] : saved_) Put(name.c_str(), value);
-        Culture::UseDevice();
-    }
-    static void Put(const char* name, const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    void Set(std::optional<std::string> all, std::optional<std::string> messages,
-             std::optional<std::string> lang) {
-        Put("LC_ALL", all);
-        Put("LC_MESSAGES", messages);
-        Put("LANG", lang);
-    }
-
-private:
-    static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+const char* Value(const std::optional<std::string>& value) {
+    return value ? value->c_str() : nullptr;
+}
 
 TEST(CultureTest, DeviceLocaleFollowsTheEnvironmentsPrecedence) {
-    LocaleEnvironment env;
+    vireo::test::ScopedEnvironment env;
     const struct {
         std::optional<std::string> all, messages, lang;
         std::string expected;
@@ -58,15 +30,19 @@ TEST(CultureTest, DeviceLocaleFollowsTheEnvironmentsPrecedence) {
         {std::nullopt, std::nullopt, std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        env.Set(c.all, c.messages, c.lang);
+        env.Set("LC_ALL", Value(c.all));
+        env.Set("LC_MESSAGES", Value(c.messages));
+        env.Set("LANG", Value(c.lang));
         EXPECT_EQ(Culture::Device(), c.expected);
         EXPECT_EQ(Culture::Current(), c.expected);
     }
 }
 
 TEST(CultureTest, SetCurrentOverridesTheDeviceUntilUseDevice) {
-    LocaleEnvironment env;
-    env.Set(std::nullopt, std::nullopt, "en_US.UTF-8");
+    vireo::test::ScopedEnvironment env;
+    env.Set("LC_ALL", nullptr);
+    env.Set("LC_MESSAGES", nullptr);
+    env.Set("LANG", "en_US.UTF-8");
     Culture::SetCurrent("it_IT.UTF-8");
     EXPECT_EQ(Culture::Current(), "it_IT");
     EXPECT_EQ(Culture::CurrentLanguage(), SystemLanguage::Italian);

@@ -11,10 +11,7 @@
 namespace engine {
 namespace {
 
-class NumberFormatTest : public ::testing::Test {
-protected:
-    ~NumberFormatTest() override { Culture::UseDevice(); }
-};
+class NumberFormatTest : public ::testing::Test {};
 
 TEST_F(NumberFormatTest, FormatsInTheCurrentCulture) {
     const struct {

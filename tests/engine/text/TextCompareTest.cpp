@@ -13,10 +13,7 @@ namespace {
 // "à" as "a" followed by a combining grave accent.
 const std::string kDecomposedA = "a\xCC\x80";
 
-class TextCompareTest : public ::testing::Test {
-protected:
-    ~TextCompareTest() override { Culture::UseDevice(); }
-};
+class TextCompareTest : public ::testing::Test {};
 
 TEST_F(TextCompareTest, LowerInvariant) {
     const struct {

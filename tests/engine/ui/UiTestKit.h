@@ -34,16 +34,12 @@ struct UiScene {
 
     UiScene() {
         RegisterUiComponents();
-        Input::Reset();
         Input::AddSource(&finger);
         Screen::SetSize(1000, 2000);
         canvas = MakeCanvas("Canvas", 0);
         world.CreateObject("EventSystem")->AddComponent<EventSystem>();
     }
-    virtual ~UiScene() {
-        Input::Reset();
-        Screen::Reset();
-    }
+    virtual ~UiScene() { Input::RemoveSource(&finger); }
 
     GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
         GameObject* c = world.CreateObject(name);

@@ -69,11 +69,6 @@ struct AppWorld : ::testing::Test {
     ~AppWorld() override {
         world.reset();  // clients before the server
         server.reset();
-        arsdk::ArSession::Reset();
-        AppManifestHandler::SetManifestUrlOverride("");
-        engine::Settings::Use(nullptr);
-        engine::DataFolder::Reset();
-        engine::Screen::Reset();
     }
 
     // A fresh start of the program: a new world with the main scene.

@@ -64,7 +64,10 @@ TEST_F(Startup, AnArInitialisationErrorIsLoggedAndStartUpGoesOn) {
     ASSERT_TRUE(engine::SceneManager::LoadScene(*world, 1, &error)) << error;
     MainAppHandler* app = MainAppHandler::Instance.Get();
     ASSERT_TRUE(RunUntil([&] { return app->categories != nullptr; }));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "7"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "AR SDK initialisation failed with error code 7"));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "AR SDK initialised"));
+    EXPECT_TRUE(RunUntil([&] { return SplashGone(app); }));  // start-up went on past the AR layer
 }
 
 TEST_F(Startup, TheListsCollectEveryItemInCategoryAndItemOrderAndThePanelCloses) {
@@ -197,7 +200,6 @@ TEST_F(Commands, TheInformationButtonTogglesItsPageAndBackDoesNothingWhileASlide
 }
 
 TEST_F(Commands, TheTutorialOpensInTheCurrentLanguageAndTheDisclaimerIsRemembered) {
-    engine::LinkHandler::Reset();
     engine::LinkHandler::SetHeadless(true);
     engine::Settings::DeleteKey("tutorialwatched");
     LanguageManager::SetLanguage(engine::SystemLanguage::Italian);
@@ -211,7 +213,6 @@ TEST_F(Commands, TheTutorialOpensInTheCurrentLanguageAndTheDisclaimerIsRemembere
     EXPECT_FALSE(engine::Settings::HasKey("disclaimerread"));
     app->AcceptDisclaimer();
     EXPECT_EQ(engine::Settings::GetInt("disclaimerread"), 1);
-    engine::LinkHandler::Reset();
 }
 
 }  // namespace

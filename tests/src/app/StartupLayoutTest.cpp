@@ -78,7 +78,6 @@ TEST(Editions, EachEditionSwitchesOnItsOwnObjectsAndOffTheOthers) {
     holder->AddComponent<AppVersionImplementation>()->vireoKidsObjects = {kids};
     holder->SetActive(true);
     EXPECT_TRUE(kids->ActiveSelf());
-    AppVersionImplementation::SetEditionOverride(std::nullopt);
 }
 
 }  // namespace

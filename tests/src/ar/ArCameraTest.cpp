@@ -84,14 +84,12 @@ struct ArCameraScene : ::testing::Test {
     Controller* controller = nullptr;
 
     ArCameraScene() {
-        arsdk::ArSession::Reset();
         RegisterArComponents();
         RegisterArComponents();  // again: nothing changes
         engine::RegisterComponent<TestCamera>("TestCamera");
         engine::RegisterComponent<TestPositioner>("TestPositioner");
         engine::RegisterComponent<Controller>("Controller");
     }
-    ~ArCameraScene() override { arsdk::ArSession::Reset(); }
 
     void Load(const char* json) {
         const auto roots = engine::LoadScene(world, json, "ar.json", nullptr);

@@ -41,7 +41,6 @@ protected:
         engine::DataFolder::Set(dir.Path() / "data");
         root = dir.Path() / "data" / "CustomCache";
     }
-    void TearDown() override { engine::DataFolder::Reset(); }
 
     std::string Store(const std::string& name, const std::string& token, const std::string& folder,
                       const std::string& content = "content") {

@@ -60,15 +60,79 @@ TEST(ManifestTool, AGeneratedCatalogueRoundTripsThroughDumpAndBuild) {
     const ToolRun dumped = Tool({"dump", (dir.Path() / "original.bin").string()});
     ASSERT_EQ(dumped.code, 0) << dumped.output.substr(0, 2000);
     WriteText(dir.Path() / "catalogue.json", dumped.output);
-    const ToolRun built = Tool({"build", (dir.Path() / "catalogue.json").string(), "-o",
-                                (dir.Path() / "rebuilt.bin").string()});
-    ASSERT_EQ(built.code, 0) << built.output;
-    EXPECT_EQ(built.output, "");
-    EXPECT_TRUE(ReadBytes(dir.Path() / "rebuilt.bin") == original);
+    // Every item of a manifest is listed by the app, so a store build keeps them all too.
+    for (const char* storeBuild : {"", "--store-build"}) {
+        SCOPED_TRACE(storeBuild);
+        std::vector<std::string> args = {"build", (dir.Path() / "catalogue.json").string(), "-o",
+                                         (dir.Path() / "rebuilt.bin").string()};
+        if (*storeBuild) args.push_back(storeBuild);
+        const ToolRun built = Tool(args);
+        ASSERT_EQ(built.code, 0) << built.output;
+        EXPECT_EQ(built.output, "");
+        EXPECT_TRUE(ReadBytes(dir.Path() / "rebuilt.bin") == original);
 
-    const ToolRun again = Tool({"dump", (dir.Path() / "rebuilt.bin").string()});
-    EXPECT_TRUE(again.output == dumped.output);
-    EXPECT_EQ(dumped.output.find("allowInStoreBuild"), std::string::npos);
+        const ToolRun again = Tool({"dump", (dir.Path() / "rebuilt.bin").string()});
+        EXPECT_TRUE(again.output == dumped.output);
+    }
+}
+
+TEST(ManifestTool, RelativeAddressesNeedTheBaseAddress) {
+    test::TempDir dir;
+    WriteText(dir.Path() / "catalogue.json", R"({"categories": [{"name": "Museums", "items": [
+      {"name": "Lamp", "resources": [
+        {"name": "Lamp_Copertina", "type": 1, "Url": "covers/lamp cover.bundle", "Hash": "h"},
+        {"name": "Elsewhere", "type": 0, "Url": "https://other.example/a.png"}]}]}]})");
+    const struct Case {
+        std::vector<std::string> options;
+        int code;
+        const char* coverUrl;  // of the built manifest, or the error's words
+    } cases[] = {
+        {{"--base-url", "https://cdn.example/v1/"},
+         0,
+         "https://cdn.example/v1/covers/lamp cover.bundle"},
+        {{},
+         1,
+         "categories[0].items[0].resources[0].Url: \"covers/lamp cover.bundle\" is a "
+         "relative address: give the base address it is relative to (--base-url)"},
+        {{"--keep-relative-urls"}, 0, "covers/lamp cover.bundle"},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir.Path() / "manifest.bin";
+        fs::remove(out);
+        std::vector<std::string> args = {"build", (dir.Path() / "catalogue.json").string(), "-o",
+                                         out.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun built = Tool(args);
+        ASSERT_EQ(built.code, c.code) << built.output;
+        if (c.code != 0) {
+            EXPECT_NE(built.output.find(c.coverUrl), std::string::npos) << built.output;
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        const auto read = Manifest(out).ReadFromBinary();
+        ASSERT_TRUE(read) << read.error;
+        const auto& resources = read.categories[0]->items[0]->resourceHandler;
+        EXPECT_EQ(resources.Find("Lamp_Copertina")->Url, c.coverUrl);
+        EXPECT_EQ(resources.Find("Elsewhere")->Url, "https://other.example/a.png");
+    }
+}
+
+TEST(ManifestTool, TheManifestIsNeverWrittenOverItsCatalogue) {
+    test::TempDir dir;
+    const std::string catalogue = R"({"categories": [{"name": "Museums", "items": []}]})";
+    WriteText(dir.Path() / "catalogue.json", catalogue);
+    fs::create_directories(dir.Path() / "sub");
+    fs::create_symlink(dir.Path() / "catalogue.json", dir.Path() / "link.json");
+    for (const fs::path& output :
+         {dir.Path() / "catalogue.json", dir.Path() / "sub" / ".." / "catalogue.json",
+          dir.Path() / "link.json"}) {
+        const ToolRun built =
+            Tool({"build", (dir.Path() / "catalogue.json").string(), "-o", output.string()});
+        EXPECT_EQ(built.code, 1) << output;
+        EXPECT_NE(built.output.find("is the catalogue itself"), std::string::npos) << built.output;
+        std::ifstream in(dir.Path() / "catalogue.json", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), catalogue) << output;
+    }
 }
 
 TEST(ManifestTool, BuildsAStoreManifestWithResourcesTakenFromFiles) {

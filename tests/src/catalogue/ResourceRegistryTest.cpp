@@ -94,7 +94,6 @@ TEST(ResourceRegistry, AMissingNameIsLoggedAndGivesNull) {
 class CachedResources : public ::testing::Test {
 protected:
     void SetUp() override { engine::DataFolder::Set(dir.Path()); }
-    void TearDown() override { engine::DataFolder::Reset(); }
     void Store(const std::string& resourceId, const char* folder) {
         const std::vector<std::uint8_t> bytes{1, 2, 3};
         std::string error;

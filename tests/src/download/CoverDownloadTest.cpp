@@ -51,7 +51,6 @@ struct Covers : ::testing::Test {
     ~Covers() override {
         world.reset();  // clients before the server
         server.reset();
-        engine::DataFolder::Reset();
     }
 
     bool Registered() const {

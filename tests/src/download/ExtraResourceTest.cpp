@@ -45,7 +45,6 @@ struct ExtraResources : ::testing::Test {
     ~ExtraResources() override {
         world.reset();  // clients before the server
         server.reset();
-        engine::DataFolder::Reset();
     }
 
     TargetDatabaseResourse* Content(std::vector<std::string> names) {

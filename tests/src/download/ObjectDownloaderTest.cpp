@@ -39,7 +39,6 @@ struct Downloads : ::testing::Test {
     ~Downloads() override {
         world.reset();  // clients before the server
         server.reset();
-        engine::DataFolder::Reset();
     }
 
     template <class F>

@@ -114,7 +114,6 @@ TEST(DownloadStats, TextsFollowTheCulture) {
         stats->Hide();
         EXPECT_FALSE(amounts->GetGameObject().ActiveSelf());
     }
-    engine::Culture::UseDevice();
 }
 
 }  // namespace

@@ -33,10 +33,7 @@ class LanguageManagerTest : public ::testing::Test {
 protected:
     LanguageManagerTest() {
         engine::Resources::SetRoot(dir_.Path() / "resources");
-        Settings::Use(nullptr);
         engine::Culture::SetCurrent("en_US");
-        LanguageManager::SetDeviceLanguageOverride(std::nullopt);
-        LanguageManager::Reset();
         WriteResource("MultilanguageConfig.xml", kEnglishAndItalian);
         WriteResource("Languages/English.xml",
                       "<English><hello>Hello</hello><city>City</city></English>");
@@ -44,14 +41,7 @@ protected:
                       "<Italian><hello>Ciao</hello><city>Città</city></Italian>");
         refreshListener_ = LanguageManager::onRefresh.Add([this] { ++refreshes_; });
     }
-    ~LanguageManagerTest() override {
-        LanguageManager::onRefresh.Remove(refreshListener_);
-        LanguageManager::Reset();
-        LanguageManager::SetDeviceLanguageOverride(std::nullopt);
-        Settings::Use(nullptr);
-        engine::Resources::ResetRoot();
-        engine::Culture::UseDevice();
-    }
+    ~LanguageManagerTest() override { LanguageManager::onRefresh.Remove(refreshListener_); }
 
     void WriteResource(const std::string& name, const std::string& text) {
         const fs::path file = dir_.Path() / "resources" / name;
@@ -97,7 +87,7 @@ TEST_F(LanguageManagerTest, ItalianDeviceKeepsItalianAfterTheDeviceSwitchesToEng
     Settings::Use(store.get());
     EXPECT_EQ(LanguageManager::CurrentLanguage(), SystemLanguage::Italian);
     EXPECT_EQ(LanguageManager::GetText("hello"), "Ciao");
-    Settings::Use(nullptr);
+    Settings::Use(nullptr);  // before the store goes
 }
 
 TEST_F(LanguageManagerTest, StoredChoiceWinsOverTheDevice) {

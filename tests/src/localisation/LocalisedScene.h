@@ -55,9 +55,6 @@ protected:
     LocalisedScene() {
         RegisterLocalisationComponents();
         engine::Resources::SetRoot(dir_.Path() / "resources");
-        engine::Settings::Use(nullptr);
-        engine::Settings::DeleteAll();
-        LanguageManager::Reset();
         Write("MultilanguageConfig.xml", R"(<MultilanguageConfiguration><SupportedLanguages>
   <MultiLanguageInfo Language="English" TextSource="Languages/English"/>
   <MultiLanguageInfo Language="Italian" TextSource="Languages/Italian"/>
@@ -74,13 +71,6 @@ protected:
         Write("Languages/Spanish.xml", "<Spanish><hello>Hola</hello><code>ES</code></Spanish>");
         Write("Languages/French.xml", "<French><hello>Salut</hello><code>FR</code></French>");
     }
-    ~LocalisedScene() override {
-        LanguageManager::Reset();
-        LanguageManager::SetDeviceLanguageOverride(std::nullopt);
-        engine::Settings::DeleteAll();
-        engine::Resources::ResetRoot();
-    }
-
     void Write(const std::string& name, const std::string& text) {
         const std::filesystem::path file = dir_.Path() / "resources" / name;
         std::filesystem::create_directories(file.parent_path());

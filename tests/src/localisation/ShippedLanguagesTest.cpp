@@ -45,7 +45,6 @@ LanguageTable LoadShipped(const MultiLanguageInfo& info) {
 }
 
 TEST(ShippedLanguagesTest, EnglishAndItalianHoldEveryKeyInUse) {
-    engine::Resources::ResetRoot();
     const auto asset = engine::Resources::LoadText(LanguageManager::kConfigurationResource);
     ASSERT_TRUE(asset) << asset.error();
     engine::LogCapture log;
@@ -82,8 +81,6 @@ TEST(ShippedLanguagesTest, EnglishAndItalianHoldEveryKeyInUse) {
 }
 
 TEST(ShippedLanguagesTest, ItalianDeviceGetsItalianTexts) {
-    engine::Resources::ResetRoot();
-    engine::Settings::Use(nullptr);
     engine::Culture::SetCurrent("it_IT.UTF-8");
     LanguageManager::Reset();
     engine::LogCapture log;
@@ -93,9 +90,6 @@ TEST(ShippedLanguagesTest, ItalianDeviceGetsItalianTexts) {
     LanguageManager::SetLanguage(SystemLanguage::English);
     EXPECT_EQ(LanguageManager::GetText("button_store_start"), "Start");
     EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
-    LanguageManager::Reset();
-    engine::Settings::Use(nullptr);
-    engine::Culture::UseDevice();
 }
 
 }  // namespace

@@ -110,8 +110,6 @@ struct ItemListScene {
                                ArCategoryItemList::CategoryItemListType::Default) {
         RegisterListComponents();
         engine::Screen::SetSize(1000, 2000);
-        engine::LocationService::Reset();
-        arsdk::ArSession::Reset();
         std::string error;
         rowTemplate = engine::LoadTemplate(*world, "Row", kRowTemplate, nullptr, &error);
         EXPECT_NE(rowTemplate, nullptr) << error;
@@ -131,12 +129,7 @@ struct ItemListScene {
         content = Find<engine::RectTransform>("ListPage/Content");
         if (list) list->categoryItemUIPrefab = rowTemplate;
     }
-    ~ItemListScene() {
-        world.reset();
-        engine::LocationService::Reset();
-        arsdk::ArSession::Reset();
-        engine::Screen::Reset();
-    }
+    ~ItemListScene() { world.reset(); }
 
     template <class T>
     T* Find(const std::string& path) {

@@ -16,10 +16,11 @@ using test::ItemListScene;
 using Type = ArCategoryItemList::CategoryItemListType;
 using Names = std::vector<std::string>;
 
+// Records the items it is asked to open in `opened`, which outlives it.
 struct Controller : engine::Component, CategoryItemCommands {
-    std::vector<std::string> opened;
+    std::shared_ptr<Names> opened = std::make_shared<Names>();
     void OpenCategoryItemStorePage(const std::shared_ptr<ArCategoryItem>& item) override {
-        opened.push_back(item ? item->name : "null");
+        opened->push_back(item ? item->name : "null");
     }
 };
 
@@ -151,13 +152,15 @@ TEST(ItemRow, TapOpensTheStorePageThroughTheController) {
     ItemListScene scene;
     auto* controller = scene.world->CreateObject("Controller")->AddComponent<Controller>();
     scene.list->SetupList(ItemListScene::Items({"A", "B"}), controller, true);
+    const std::shared_ptr<Names> opened = controller->opened;
     scene.Row("B")->CategoryItemClicked();
-    EXPECT_EQ(controller->opened, (Names{"B"}));
+    EXPECT_EQ(*opened, (Names{"B"}));
 
     // A destroyed controller is not called.
     scene.world->Destroy(&controller->GetGameObject());
     scene.Frames(1);
     scene.Row("A")->CategoryItemClicked();
+    EXPECT_EQ(*opened, (Names{"B"}));
 }
 
 TEST(ItemListSetup, FindsRowsByItemNameShownOrHidden) {
@@ -188,12 +191,20 @@ TEST(ItemListSetup, DestroyedListAndRowsLeaveTheNavigatorsNotificationsSafe) {
     ItemListScene scene;
     scene.list->deleteOnClose = true;
     scene.list->SetupList(ItemListScene::Items({"A"}), nullptr, true);
+    // In this scene only the list and its rows listen to the navigator and the options.
+    ASSERT_GE(scene.pages->pageClosed.Count(), 1u);
+    ASSERT_GE(scene.gpsOptions->onNewDistanceThresholdConfirm.Count(), 1u);
     scene.world->Destroy(&scene.list->GetGameObject());
     scene.world->Destroy(&scene.content->GetGameObject());
     scene.Frames(1);
-    scene.pages->pageClosed.Raise(scene.page);  // nobody left to call
+    // They took themselves off both notifications, so raising them reaches nothing destroyed
+    // (the sanitizer build catches a call into a destroyed list).
+    EXPECT_EQ(scene.pages->pageClosed.Count(), 0u);
+    EXPECT_EQ(scene.gpsOptions->onNewDistanceThresholdConfirm.Count(), 0u);
+    scene.pages->pageClosed.Raise(scene.page);
     scene.gpsOptions->ConfirmDistance();
     scene.Frames(1);
+    EXPECT_EQ(engine::FindUiObject(*scene.world, "ListPage/Content"), nullptr);
 }
 
 }  // namespace

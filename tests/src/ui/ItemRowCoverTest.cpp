@@ -46,7 +46,6 @@ struct RowCovers : ::testing::Test {
     ~RowCovers() override {
         scene.reset();  // clients before the server
         server.reset();
-        engine::DataFolder::Reset();
     }
 
     bool Held(const ArCategoryItem& item) const {

@@ -53,7 +53,6 @@ struct Login : ::testing::Test {
         login = engine::FindUiObject(world, "Pages/Login")->GetComponent<Page>();
         categories = engine::FindUiObject(world, "Pages/Categories")->GetComponent<Page>();
     }
-    ~Login() override { engine::Screen::Reset(); }
     void Press(const std::string& button) {
         engine::FindUiObject(world, "Login/" + button)->GetComponent<engine::Button>()->Press();
     }

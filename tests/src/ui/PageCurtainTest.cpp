@@ -37,7 +37,6 @@ struct Curtain : ::testing::Test {
         group->interactable = false;
         Frame();
     }
-    ~Curtain() override { engine::Screen::Reset(); }
     void Frame() { world.RunFrame(0.125); }
     float Scale() const { return cover->GetTransform().LocalScale().y; }
 };

@@ -105,7 +105,6 @@ struct PageNavigation : ::testing::Test {
         handler->pageOpened.Add([this](Page* p) { Note("opened", p); });
         handler->pageClosed.Add([this](Page* p) { Note("closed", p); });
     }
-    ~PageNavigation() override { engine::Screen::Reset(); }
 
     Page* PageOf(const std::string& path) {
         engine::GameObject* o = engine::FindUiObject(world, path);

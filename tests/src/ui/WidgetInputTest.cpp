@@ -98,7 +98,6 @@ constexpr const char* kLinks = R"json({"objects": [
 
 struct Links : UiTest {
     Links() {
-        engine::LinkHandler::Reset();
         engine::LinkHandler::SetHeadless(true);
         RegisterWidgetComponents();
         world.Destroy(canvas);
@@ -107,7 +106,6 @@ struct Links : UiTest {
         EXPECT_EQ(roots.error(), "");
         Frame();
     }
-    ~Links() override { engine::LinkHandler::Reset(); }
 };
 
 TEST_F(Links, TappedLinksOpenAllowedAddressesOnly) {

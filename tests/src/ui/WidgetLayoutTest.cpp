@@ -183,7 +183,6 @@ TEST(ArUiToolsScaling, MatchGoesFromWidthToHeightBetweenNineBySixteenAndThreeByF
         EXPECT_NEAR(ArUiTools::GetCanvasScalingWidthOrHeight(), c.expected, 1e-5)
             << c.w << "x" << c.h;
     }
-    engine::Screen::Reset();
 }
 
 constexpr const char* kPager = R"({"objects": [
