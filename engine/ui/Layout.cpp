@@ -88,8 +88,13 @@ struct LayoutPass {
         nodes.push_back(Make(root));
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const std::uint32_t first = static_cast<std::uint32_t>(nodes.size());
-            for (const auto& child : nodes[i].object->Children()) {
-                if (child->ActiveInHierarchy()) nodes.push_back(Make(*child));
+            const auto& children = nodes[i].object->Children();
+            if (const RectTransform* r = nodes[i].rect) {
+                for (std::uint32_t c : r->ActiveChildren()) nodes.push_back(Make(*children[c]));
+            } else {
+                for (const auto& child : children) {
+                    if (child->ActiveInHierarchy()) nodes.push_back(Make(*child));
+                }
             }
             nodes[i].firstChild = first;
             nodes[i].childCount = static_cast<std::uint32_t>(nodes.size()) - first;
@@ -375,10 +380,17 @@ std::uint64_t LayoutSignature(const GameObject& root) {
         AddNode(s, *o);
         std::uint64_t active = 0;
         const auto& children = o->Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (!(*it)->ActiveInHierarchy()) continue;
-            stack.push_back(it->get());
-            ++active;
+        if (const RectTransform* r = RectOf(*o)) {
+            const std::vector<std::uint32_t>& shown = r->ActiveChildren();
+            for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+                stack.push_back(children[*it].get());
+            active = shown.size();
+        } else {
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if (!(*it)->ActiveInHierarchy()) continue;
+                stack.push_back(it->get());
+                ++active;
+            }
         }
         s.Add(active);  // where this object's children end in the walk
     }
