@@ -38,12 +38,13 @@ measure() {
   short=$(run "$1" "$2" "$startup")
   long=$(run "$1" "$2" $((startup + idle)))
   echo "$short $long" | awk -v what="$3" '{
-    printf "%s: %.2f s CPU in %.2f s, %.2f s CPU in %.2f s\n", what, $1, $2, $3, $4 >"/dev/stderr"
-    printf "%.5f", ($3 - $1) / ($4 - $2) }'
+    printf "%s: %.2f s CPU in %.2f s, then %.2f s CPU in %.2f s\n", what, $1, $2, $3, $4 >>runs
+    printf "%.5f", ($3 - $1) / ($4 - $2) }' runs="$tmp/runs"
 }
 
 large=$(measure large "$tmp/large" "10,000 items")
 small=$(measure demo "$demo" "16-item demo")
+cat "$tmp/runs"
 awk -v large="$large" -v small="$small" -v seconds="$idle" 'BEGIN {
   ratio = small > 0 ? large / small : 0
   printf "idle %d s, 10,000 items: %.2f%% of a core\n", seconds, large * 100
