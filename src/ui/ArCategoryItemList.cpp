@@ -458,8 +458,6 @@ void ArCategoryItemList::UpdateWindow() {
                 stacked = false;
             }
         }
-        const bool open = window_.open;
-        const std::array<int, 4> basePadding = window_.open ? window_.basePadding : group->padding;
         if (!stacked) {
             CloseWindow();
             window_.childCount = rootObject.Children().size();
@@ -468,8 +466,6 @@ void ArCategoryItemList::UpdateWindow() {
         }
         window_.rows = std::move(rows);
         window_.childCount = rootObject.Children().size();
-        window_.open = open;
-        window_.basePadding = basePadding;
         window_.first = 0;
         window_.last = -1;
         window_.stride = 0.f;
