@@ -62,9 +62,17 @@ void Canvas::Awake() {
     Ref<Canvas> self(this);
     layoutHook_ = GetWorld().AddFrameHook(FrameStep::Render, [self] {
         Canvas* c = self.Get();
-        if (c && c->GetGameObject().ActiveInHierarchy() && c->IsRootCanvas())
-            LayoutTree(c->GetGameObject());
+        if (c && c->GetGameObject().ActiveInHierarchy() && c->IsRootCanvas()) c->LayoutIfChanged();
     });
+}
+
+void Canvas::LayoutIfChanged() {
+    GameObject& root = GetGameObject();
+    const std::uint64_t signature = LayoutSignature(root);
+    if (laidOut_ && signature == layoutSignature_) return;
+    LayoutTree(root);
+    layoutSignature_ = signature;
+    laidOut_ = true;
 }
 
 void Canvas::OnDestroy() {

@@ -2,7 +2,8 @@
 // Canvases: the roots of the user interface. A root canvas covers the screen; an enabled
 // canvas is drawn (a nested canvas, such as a page's, hides its part of the interface when
 // disabled). Root canvases draw in sortingOrder (ties: hierarchy order), the highest on top.
-// Each root canvas lays out its rectangles once per frame, at the Render step.
+// Each root canvas lays out its rectangles at the Render step of the frames where something
+// that affects layout has changed under it.
 //
 //   auto* canvas = root->AddComponent<engine::Canvas>();
 //   auto* scaler = root->AddComponent<engine::CanvasScaler>();
@@ -11,6 +12,8 @@
 //   scaler->matchWidthOrHeight = 1;                  // follow the height
 //   root->AddComponent<engine::GraphicRaycaster>();  // touches reach this canvas's graphics
 //   float s = canvas->ScaleFactor();                 // screen pixels per interface unit
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
@@ -42,7 +45,13 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Lays out this root canvas when its layout signature differs from the one seen before
+    // the last pass (so a pass that moves something is followed by one that confirms it).
+    void LayoutIfChanged();
+
     World::HookId layoutHook_ = 0;
+    std::uint64_t layoutSignature_ = 0;
+    bool laidOut_ = false;
 };
 
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };

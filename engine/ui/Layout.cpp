@@ -1,6 +1,7 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,15 @@ void ContentSizeFitter::Describe(TypeBuilder<ContentSizeFitter>& t) {
     t.Field("horizontalFit", &ContentSizeFitter::horizontalFit)
         .Field("verticalFit", &ContentSizeFitter::verticalFit);
 }
+
+namespace {
+
+std::vector<const GameObject*>& SignatureStack() {
+    static std::vector<const GameObject*> stack;  // reused (main thread only)
+    return stack;
+}
+
+}  // namespace
 
 // The pass. The tree is first flattened breadth first (each object's children sit side by
 // side, after their parent), once per call into a reused list, so that each object's
@@ -78,8 +88,13 @@ struct LayoutPass {
         nodes.push_back(Make(root));
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const std::uint32_t first = static_cast<std::uint32_t>(nodes.size());
-            for (const auto& child : nodes[i].object->Children()) {
-                if (child->ActiveInHierarchy()) nodes.push_back(Make(*child));
+            const auto& children = nodes[i].object->Children();
+            if (const RectTransform* r = nodes[i].rect) {
+                for (std::uint32_t c : r->ActiveChildren()) nodes.push_back(Make(*children[c]));
+            } else {
+                for (const auto& child : children) {
+                    if (child->ActiveInHierarchy()) nodes.push_back(Make(*child));
+                }
             }
             nodes[i].firstChild = first;
             nodes[i].childCount = static_cast<std::uint32_t>(nodes.size()) - first;
@@ -282,16 +297,108 @@ struct LayoutPass {
     }
 };
 
-void LayoutTree(GameObject& root) {
-    RectTransform* r = RectOf(root);
+namespace {
+
+// The size the pass lays the root out in: a root canvas's covers the screen.
+glm::vec2 RootSize(const GameObject& root) {
+    const RectTransform* r = RectOf(root);
     const Canvas* canvas = r ? r->Parts().canvas : root.GetComponent<Canvas>();
-    glm::vec2 size{0.f};
-    if (canvas && canvas->IsRootCanvas()) {
-        size = RootCanvasNode(*canvas, r).rect.Size();
-    } else {
-        size = ComputeNode(root).rect.Size();
+    if (canvas && canvas->IsRootCanvas()) return RootCanvasNode(*canvas, r).rect.Size();
+    return ComputeNode(root).rect.Size();
+}
+
+}  // namespace
+
+namespace {
+
+// A 64-bit mix of every value the pass reads, in walk order.
+struct SignatureHash {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    void Add(std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
     }
-    LayoutPass::Run(root, size);
+    void Add(float f) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+    void Add(glm::vec2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(const void* p) {
+        Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+    }
+};
+
+void AddNode(SignatureHash& s, const GameObject& o) {
+    s.Add(&o);
+    const RectTransform* r = RectOf(o);
+    if (!r) return;
+    s.Add(r->anchorMin);
+    s.Add(r->anchorMax);
+    s.Add(r->anchoredPosition);
+    s.Add(r->sizeDelta);
+    s.Add(r->pivot);
+    const UiParts& p = r->Parts();
+    if (const LayoutGroup* g = p.layoutGroup; g && g->Enabled()) {
+        s.Add(g);
+        for (int v : g->padding) s.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)));
+        s.Add(g->spacing);
+        s.Add(static_cast<std::uint64_t>(g->childAlignment) |
+              static_cast<std::uint64_t>(g->childControlWidth) << 8 |
+              static_cast<std::uint64_t>(g->childControlHeight) << 9 |
+              static_cast<std::uint64_t>(g->childForceExpandWidth) << 10 |
+              static_cast<std::uint64_t>(g->childForceExpandHeight) << 11);
+    }
+    if (const ContentSizeFitter* f = p.fitter; f && f->Enabled()) {
+        s.Add(f);
+        s.Add(static_cast<std::uint64_t>(f->horizontalFit) << 4 |
+              static_cast<std::uint64_t>(f->verticalFit));
+    }
+    if (const LayoutElement* e = p.element; e && e->Enabled()) {
+        s.Add(e);
+        s.Add(static_cast<std::uint64_t>(e->ignoreLayout));
+        s.Add(glm::vec2(e->minWidth, e->minHeight));
+        s.Add(glm::vec2(e->preferredWidth, e->preferredHeight));
+        s.Add(glm::vec2(e->flexibleWidth, e->flexibleHeight));
+    }
+    if (const Graphic* g = p.graphic; g && g->Enabled()) {
+        s.Add(g);
+        s.Add(g->PreferredSize());
+    }
+}
+
+}  // namespace
+
+std::uint64_t LayoutSignature(const GameObject& root) {
+    SignatureHash s;
+    s.Add(RootSize(root));
+    std::vector<const GameObject*>& stack = SignatureStack();
+    stack.clear();
+    stack.push_back(&root);
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        AddNode(s, *o);
+        std::uint64_t active = 0;
+        const auto& children = o->Children();
+        if (const RectTransform* r = RectOf(*o)) {
+            const std::vector<std::uint32_t>& shown = r->ActiveChildren();
+            for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+                stack.push_back(children[*it].get());
+            active = shown.size();
+        } else {
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if (!(*it)->ActiveInHierarchy()) continue;
+                stack.push_back(it->get());
+                ++active;
+            }
+        }
+        s.Add(active);  // where this object's children end in the walk
+    }
+    return s.h;
+}
+
+void LayoutTree(GameObject& root) {
+    LayoutPass::Run(root, RootSize(root));
 }
 
 LayoutSizes GetLayoutSizes(const RectTransform& rect, RectAxis axis) {

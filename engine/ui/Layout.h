@@ -3,7 +3,9 @@
 // whose LayoutElement does not ignore layout) with padding, spacing and alignment, sizing
 // them from their minimum, preferred and flexible sizes when it controls their size. A
 // ContentSizeFitter sizes its own rectangle to its content (for a scroll view's content).
-// Root canvases run the pass once per frame (Render step); Canvas::ForceUpdate runs it now.
+// Root canvases run the pass at the Render step of a frame when something it reads has changed
+// (see LayoutSignature), so a frame where nothing changed costs one walk of the active tree
+// and no layout; Canvas::ForceUpdate runs it now.
 //
 //   auto* list = content->AddComponent<engine::VerticalLayoutGroup>();
 //   list->spacing = 10;
@@ -15,6 +17,7 @@
 // Sizes come from, in rising priority: an image's sprite size (preferred), a nested layout
 // group's totals, and a LayoutElement's values that are not negative (negative = unset).
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Describe.h"
@@ -87,6 +90,13 @@ public:
 // Lays out the rectangles under `root` (a root canvas's object), horizontally first, then
 // vertically. Allocates nothing.
 void LayoutTree(GameObject& root);
+
+// A digest of everything the pass reads under `root`: the active objects in hierarchy order,
+// their rectangles (anchors, pivot, position, size), the settings of their enabled layout
+// groups, fitters and layout elements, their graphics' preferred sizes, and the size the root
+// is laid out in (the screen and canvas scale for a root canvas). Equal digests: the pass
+// would place everything where it already is.
+std::uint64_t LayoutSignature(const GameObject& root);
 
 // The minimum, preferred and flexible size of an object's rectangle on an axis, as a layout
 // group sees them after the last pass.

@@ -17,7 +17,9 @@
 // position and rotation are not used by layout, hit tests or visibility.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Describe.h"
@@ -133,9 +135,21 @@ public:
 
     const UiParts& Parts() const;
 
+    // The indices of the object's active children, in child order. Remembered while the
+    // object's children are the same objects in the same order and none of them has been
+    // activated or deactivated (each child's rectangle tells its parent's when it is), so an
+    // unchanged list costs one pass over the child pointers and no look at the children.
+    const std::vector<std::uint32_t>& ActiveChildren() const;
+
     static void Describe(TypeBuilder<RectTransform>& t);
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
+    void TellParent() const;
+
     friend struct LayoutPass;
     // Sizes reported to a parent layout group (per axis), filled by the layout pass.
     float layoutMin_[2] = {0.f, 0.f};
@@ -145,6 +159,13 @@ private:
     mutable UiParts parts_;
     mutable std::size_t partsCount_ = 0;
     mutable ObjectHandle partsLast_;
+    // ActiveChildren's memory: the indices, a digest of the child pointers they were read
+    // from, and the count of child activations (childrenChanges_) they have seen.
+    mutable std::vector<std::uint32_t> activeChildren_;
+    mutable std::uint64_t childrenDigest_ = 0;
+    mutable std::uint32_t childrenSeen_ = 0;
+    mutable bool childrenKnown_ = false;
+    std::uint32_t childrenChanges_ = 0;
 };
 
 // The rectangle component of an object (null when it has none); quicker than GetComponent.

@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/LocationService.h"
 #include "engine/text/TextCompare.h"
+#include "engine/ui/Layout.h"
 #include "src/catalogue/ArCategory.h"
 #include "src/catalogue/ArCategoryItem.h"
 #include "src/localisation/LanguageManager.h"
@@ -112,6 +113,7 @@ void ArCategoryItemList::SetupList(const std::vector<std::shared_ptr<ArCategoryI
             return;
         }
         rowsByObject_[row] = ui;
+        rowsChanged_ = true;
         ui->SetupCategoryItem(item, mainAppHandler, parentPage.Get(), listType);
     }
 }
@@ -130,6 +132,7 @@ void ArCategoryItemList::ClearRows() {
     while (t.ChildCount() > 1) {
         engine::Transform* child = t.GetChild(1);
         rowsByObject_.erase(&child->GetGameObject());
+        rowsChanged_ = true;
         child->SetParent(nullptr, false);
         GetWorld().Destroy(&child->GetGameObject());
     }
@@ -166,8 +169,8 @@ std::vector<ArCategoryItemUI*> ArCategoryItemList::Rows(bool includeDisabled) co
     rows.reserve(rootObject.Children().size());
     for (const auto& child : rootObject.Children()) {
         if (child->IsDestroyRequested()) continue;
-        if (!includeDisabled && !child->ActiveInHierarchy()) continue;
-        if (ArCategoryItemUI* row = RowOf(*child)) rows.push_back(row);
+        ArCategoryItemUI* row = RowOf(*child);
+        if (row && (includeDisabled || Listed(*row))) rows.push_back(row);
     }
     return rows;
 }
@@ -198,7 +201,7 @@ void ArCategoryItemList::SortByNameSearch(const std::string& search, bool includ
             for (std::size_t i = 0; !shown && i < item->tags.size(); ++i)
                 shown = tagMatchesAWord(item->tags[i]);
         }
-        row->GetGameObject().SetActive(shown);
+        Show(*row, shown);
     }
     MoveHeaderFirst();
 }
@@ -218,7 +221,7 @@ void ArCategoryItemList::ResetSort(bool includeDisabled) {
     std::vector<engine::Transform*> order;
     order.reserve(rows.size() + others.size());
     for (ArCategoryItemUI* row : rows) {
-        row->GetGameObject().SetActive(true);
+        Show(*row, true);
         order.push_back(&row->GetTransform());
     }
     order.insert(order.end(), others.begin(), others.end());
@@ -231,10 +234,10 @@ void ArCategoryItemList::SortByDistance(bool includeDisabled) {
     std::vector<ItemGpsDistance> listed;
     for (ArCategoryItemUI* row : Rows(includeDisabled)) {
         if (!row->CategoryItem || row->CategoryItem->gpsLocations.empty()) {
-            row->GetGameObject().SetActive(false);
+            Show(*row, false);
             continue;
         }
-        row->GetGameObject().SetActive(true);
+        Show(*row, true);
         float d = FLT_MAX;
         for (const HighPrecisionPosition& location : row->CategoryItem->gpsLocations) {
             d = std::min(d, static_cast<float>(GetDistance(here.latitude, here.longitude,
@@ -244,7 +247,7 @@ void ArCategoryItemList::SortByDistance(bool includeDisabled) {
             row->SetCurrentDistance(d);
             listed.push_back({row, d});
         } else {
-            row->GetGameObject().SetActive(false);
+            Show(*row, false);
         }
     }
     std::stable_sort(listed.begin(), listed.end(),
@@ -274,8 +277,8 @@ void ArCategoryItemList::Partition(bool includeDisabled, std::vector<ArCategoryI
     const bool rootShown = rootObject.ActiveInHierarchy();
     for (const auto& child : rootObject.Children()) {
         ArCategoryItemUI* row = RowOf(*child);
-        const bool included = row && !child->IsDestroyRequested() &&
-                              (includeDisabled || (rootShown && child->ActiveInHierarchy()));
+        const bool included =
+            row && !child->IsDestroyRequested() && (includeDisabled || (rootShown && Listed(*row)));
         if (included)
             rows.push_back(row);
         else
@@ -284,6 +287,7 @@ void ArCategoryItemList::Partition(bool includeDisabled, std::vector<ArCategoryI
 }
 
 void ArCategoryItemList::ApplyOrder(std::vector<engine::Transform*> order) {
+    rowsChanged_ = true;
     if (engine::Transform* header = Header()) {
         auto it = std::find(order.begin(), order.end(), header);
         if (it != order.end()) std::rotate(order.begin(), it, it + 1);
@@ -311,6 +315,7 @@ engine::Transform* ArCategoryItemList::Header() const {
 }
 
 void ArCategoryItemList::MoveHeaderFirst() {
+    rowsChanged_ = true;
     if (engine::Transform* header = Header()) {
         if (header->GetSiblingIndex() != 0) header->SetAsFirstSibling();
     }
@@ -386,6 +391,149 @@ void ArCategoryItemList::SortLogic() {
     }
     SortByNameSearch(lastSearchPattern, true);
     if (ShoudUpdateManualGps()) SortByDistance(false);
+}
+
+// ---- the rows near the viewport -----------------------------------------------------------
+
+void ArCategoryItemList::Show(ArCategoryItemUI& row, bool shown) {
+    row.outOfView_ = false;
+    row.GetGameObject().SetActive(shown);
+    rowsChanged_ = true;
+}
+
+bool ArCategoryItemList::Listed(const ArCategoryItemUI& row) {
+    return row.outOfView_ || row.GetGameObject().ActiveSelf();
+}
+
+void ArCategoryItemList::LateUpdate() {
+    UpdateWindow();
+}
+
+void ArCategoryItemList::CloseWindow() {
+    for (const engine::Ref<ArCategoryItemUI>& ref : window_.rows) {
+        ArCategoryItemUI* row = ref.Get();
+        if (row && row->outOfView_) {
+            row->outOfView_ = false;
+            row->GetGameObject().SetActive(true);
+        }
+    }
+    if (window_.open) {
+        if (engine::RectTransform* root = windowRoot_.Get()) {
+            if (engine::LayoutGroup* group = root->Parts().layoutGroup)
+                group->padding = window_.basePadding;
+        }
+    }
+    window_ = {};
+}
+
+void ArCategoryItemList::UpdateWindow() {
+    engine::RectTransform* root = listRoot.Get();
+    if (root != windowRoot_.Get()) {
+        CloseWindow();
+        windowRoot_ = root;
+        rowsChanged_ = true;
+    }
+    if (!root || !root->GetGameObject().ActiveInHierarchy()) return;
+    const engine::GameObject& rootObject = root->GetGameObject();
+    engine::LayoutGroup* group = root->Parts().layoutGroup;
+    const engine::GameObject* viewportObject = rootObject.Parent();
+    const engine::RectTransform* viewport =
+        viewportObject ? engine::RectOf(*viewportObject) : nullptr;
+    if (!group || !group->IsVertical() || !group->Enabled() || !viewport) {
+        CloseWindow();
+        return;
+    }
+    if (rowsChanged_ || rootObject.Children().size() != window_.childCount) {
+        // The listed rows in order. Rows stacked after other children (only a header in
+        // front is allowed) would not sit where the window expects: no window then.
+        std::vector<engine::Ref<ArCategoryItemUI>> rows;
+        rows.reserve(rootObject.Children().size());
+        bool stacked = true;
+        for (const auto& child : rootObject.Children()) {
+            if (child->IsDestroyRequested()) continue;
+            ArCategoryItemUI* row = RowOf(*child);
+            if (row) {
+                if (Listed(*row)) rows.emplace_back(row);
+            } else if (!rows.empty() && child->ActiveSelf()) {
+                stacked = false;
+            }
+        }
+        if (!stacked) {
+            CloseWindow();
+            window_.childCount = rootObject.Children().size();
+            rowsChanged_ = false;
+            return;
+        }
+        window_.rows = std::move(rows);
+        window_.childCount = rootObject.Children().size();
+        window_.first = 0;
+        window_.last = -1;
+        window_.stride = 0.f;
+        rowsChanged_ = false;
+    }
+    const int count = static_cast<int>(window_.rows.size());
+    if (count == 0) return;
+
+    // The height of a row: the first active one from the window's start, as last laid out.
+    float height = 0.f;
+    for (int i = std::max(window_.first, 0); i < count; ++i) {
+        const ArCategoryItemUI* row = window_.rows[static_cast<std::size_t>(i)].Get();
+        if (!row || !row->GetGameObject().ActiveSelf()) continue;
+        if (const engine::RectTransform* r = engine::RectOf(row->GetGameObject()))
+            height = r->GetRect().height;
+        break;
+    }
+    if (height <= 0.f) return;
+    const float stride = height + group->spacing;
+
+    // Where the first row starts, from the content's top edge (the header above it).
+    const std::array<int, 4>& base = window_.open ? window_.basePadding : group->padding;
+    float rowsTop = static_cast<float>(base[2]);
+    for (const auto& child : rootObject.Children()) {
+        if (RowOf(*child)) break;
+        if (!child->ActiveSelf() || child->IsDestroyRequested()) continue;
+        const engine::RectTransform* r = engine::RectOf(*child);
+        if (r) rowsTop += r->GetRect().height + group->spacing;
+    }
+
+    // The band to keep: the viewport and one viewport's height above and below it, measured
+    // from the content's top edge downwards.
+    const engine::Rect content = root->ScreenRect();
+    const engine::Rect view = viewport->ScreenRect();
+    const float scale = root->LocalToScreen({0.f, 1.f}).y - root->LocalToScreen({0.f, 0.f}).y;
+    if (scale <= 0.f || view.height <= 0.f) return;
+    const float viewTop = (content.Max().y - view.Max().y) / scale;
+    const float viewHeight = view.height / scale;
+    const float bandTop = viewTop - viewHeight - rowsTop;
+    const float bandBottom = viewTop + 2.f * viewHeight - rowsTop;
+    const int first = std::clamp(static_cast<int>(std::floor(bandTop / stride)), 0, count - 1);
+    const int last =
+        std::clamp(static_cast<int>(std::floor(bandBottom / stride)), first, count - 1);
+    if (first == window_.first && last == window_.last && stride == window_.stride) return;
+
+    for (int i = 0; i < count; ++i) {
+        ArCategoryItemUI* row = window_.rows[static_cast<std::size_t>(i)].Get();
+        if (!row) continue;
+        const bool near = i >= first && i <= last;
+        if (near && row->outOfView_) {
+            row->outOfView_ = false;
+            row->GetGameObject().SetActive(true);
+        } else if (!near && !row->outOfView_) {
+            row->outOfView_ = true;
+            row->GetGameObject().SetActive(false);
+        }
+    }
+    if (!window_.open) {
+        window_.basePadding = group->padding;
+        window_.open = true;
+    }
+    group->padding = window_.basePadding;
+    group->padding[2] += static_cast<int>(std::lround(static_cast<float>(first) * stride));
+    group->padding[3] +=
+        static_cast<int>(std::lround(static_cast<float>(count - 1 - last) * stride));
+    window_.first = first;
+    window_.last = last;
+    window_.stride = stride;
 }
 
 // ---- distance updates ---------------------------------------------------------------------

@@ -10,6 +10,14 @@
 //   list->SearchPatternChanged("red car");   // bound to the search field's text changes
 //   list->ToggleGpsMode();                   // bound to the distance-sorting button
 //   ArCategoryItemUI* row = list->GetCategoryItemRectTransform("Lamp");
+//
+// Under a viewport (listRoot's parent) and stacked by a vertical layout group on listRoot,
+// only the listed rows within the viewport and one viewport's height above and below it are
+// active; the others are inactive and their height (that of the first row, with the
+// spacing) is kept as the group's padding, so the content keeps its full height and the
+// rows in view their places. Scrolling activates the rows that come near. A listed row out
+// of view still takes part in searches and orderings like a shown one.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,6 +125,7 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -143,6 +152,30 @@ private:
     // The row component of a child of listRoot (null when it is not a row), remembered
     // because a list re-reads its rows on every keystroke.
     ArCategoryItemUI* RowOf(const engine::GameObject& child) const;
+
+    // Shows or hides a row as a search or ordering decides (a shown row may then be taken
+    // out of view by the window).
+    void Show(ArCategoryItemUI& row, bool shown);
+    // Listed: shown by the last search or ordering (in view or not).
+    static bool Listed(const ArCategoryItemUI& row);
+    // Activates the listed rows near the viewport and deactivates the others (see the class
+    // comment); cheap when neither the rows nor the scroll position have changed.
+    void UpdateWindow();
+    // Every listed row active again, and the group's own padding back.
+    void CloseWindow();
+
+    // The window over the listed rows: rebuilt when rowsChanged_ is set.
+    struct Window {
+        std::vector<engine::Ref<ArCategoryItemUI>> rows;  // listed, in child order
+        std::size_t childCount = 0;                       // listRoot's, when rows was built
+        int first = 0, last = -1;                         // the rows in view (indices)
+        float stride = 0.f;
+        bool open = false;  // some rows are out of view; basePadding holds the group's own
+        std::array<int, 4> basePadding{0, 0, 0, 0};
+    };
+    Window window_;
+    bool rowsChanged_ = true;
+    engine::Ref<engine::RectTransform> windowRoot_;
 
     engine::Ref<PageHandler> subscribedPages_;
     engine::Ref<GpsOptions> subscribedOptions_;

@@ -68,7 +68,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class ArCategoryItemList;
     void ShowCover(const std::shared_ptr<engine::Texture>& texture);
+
+    // Listed, but made inactive by its list because it is far from the list's viewport.
+    bool outOfView_ = false;
 
     engine::Ref<PageHandler> subscribedPages_;
     mutable std::string shownName_;

@@ -2,6 +2,9 @@
 // layout groups' sizing and stacking, checked through the rows' on-screen corners.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/ui/Layout.h"
 #include "engine/ui/UiNode.h"
 #include "tests/engine/ui/UiTestKit.h"
@@ -279,6 +282,85 @@ TEST_F(Rows, NestedGroupsReportTheirSizesUpwards) {
     ExpectRect(row2, {0, 2000 - 240, 1000, 90}, "third row");
     const GameObject& label = list->GetTransform().GetChild(2)->GetChild(1)->GetGameObject();
     ExpectRect(RectOf(label)->ScreenRect(), {85, 2000 - 235, 910, 80}, "label fills the rest");
+}
+
+// A frame lays out only when something the layout reads has changed, and then exactly as a
+// forced pass would: each change below must move something, and a forced pass right after
+// the frame must move nothing more.
+TEST_F(Rows, FramesRelayOutAfterEveryChangeThatAffectsLayout) {
+    canvas->AddComponent<CanvasScaler>();
+    GameObject* list = Box("List", canvas, {{0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}});
+    auto* v = list->AddComponent<VerticalLayoutGroup>();
+    v->childForceExpandHeight = false;
+    auto* fit = list->AddComponent<ContentSizeFitter>();
+    fit->verticalFit = FitMode::PreferredSize;
+    GameObject* other = Box("Other", canvas, {{0, 0}, {1, 0}, {0, 0}, {0, 300}, {0.5f, 0}});
+    other->AddComponent<VerticalLayoutGroup>();
+    std::vector<GameObject*> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(AddRow(list, "Row" + std::to_string(i), -1, 100, -1, true));
+    GameObject* spare = AddRow(list, "Spare", -1, 70, -1, true);
+    spare->SetActive(false);
+
+    const auto screen = [&] {
+        std::vector<Rect> rects;
+        for (GameObject* o : {list, other, rows[0], rows[1], rows[2], rows[3], spare})
+            rects.push_back(RectOf(*o)->ScreenRect());
+        return rects;
+    };
+    const auto element = [&](int i) { return rows[i]->GetComponent<LayoutElement>(); };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"list anchors", [&] { RectOf(*list)->anchorMin.x = 0.25f; }},
+        {"list pivot", [&] { RectOf(*list)->pivot.y = 0.5f; }},
+        {"a row's preferred height", [&] { element(0)->preferredHeight = 180; }},
+        {"a row's flexible height",
+         [&] {
+             v->childForceExpandHeight = true;
+             fit->verticalFit = FitMode::Unconstrained;
+             RectOf(*list)->sizeDelta.y = 900;
+             element(1)->flexibleHeight = 2;
+         }},
+        {"fitter mode", [&] { fit->verticalFit = FitMode::PreferredSize; }},
+        {"spacing", [&] { v->spacing = 12; }},
+        {"padding",
+         [&] {
+             v->padding = {4, 8, 16, 32};
+         }},
+        {"alignment",
+         [&] {
+             v->childAlignment = TextAnchor::UpperRight;
+             v->childControlWidth = false;
+             RectOf(*rows[0])->sizeDelta.x = 100;
+         }},
+        {"a row ignores layout", [&] { element(2)->ignoreLayout = true; }},
+        {"a layout element disabled", [&] { element(0)->SetEnabled(false); }},
+        {"a row shown", [&] { spare->SetActive(true); }},
+        {"a row hidden", [&] { rows[1]->SetActive(false); }},
+        {"sibling order", [&] { rows[3]->GetTransform().SetAsFirstSibling(); }},
+        {"a row moved to another group",
+         [&] { rows[3]->GetTransform().SetParent(&other->GetTransform(), false); }},
+        {"a row added",
+         [&] {
+             rows.push_back(AddRow(list, "Added", -1, 40, -1, true));
+             rows.erase(rows.begin() + 3);
+         }},
+        {"screen size", [&] { Screen::SetSize(800, 1600); }},
+        {"canvas scale", [&] { canvas->GetComponent<CanvasScaler>()->scaleFactor = 2; }},
+    };
+    Frame(2);
+    for (const auto& [what, change] : changes) {
+        const std::vector<Rect> before = screen();
+        const std::uint64_t idle = LayoutSignature(*canvas);
+        Frame();
+        EXPECT_EQ(LayoutSignature(*canvas), idle)
+            << "an idle frame changed the layout before: " << what;
+        change();
+        Frame();
+        const std::vector<Rect> framed = screen();
+        EXPECT_NE(framed, before) << "the change moves nothing: " << what;
+        Canvas::ForceUpdateCanvases(world);
+        EXPECT_EQ(screen(), framed) << "the frame missed: " << what;
+    }
 }
 
 }  // namespace
