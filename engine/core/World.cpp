@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "engine/core/GameObject.h"
@@ -105,7 +106,10 @@ void World::Attach(GameObject& owner, std::unique_ptr<Component> component) {
     c.updateIndex_ = static_cast<std::uint32_t>(updateList_.size());
     c.inUpdateList_ = true;
     updateList_.push_back(&c);
-    updateFlags_.push_back(0);
+    if (updateBits_.size() * 64 < updateList_.size()) {
+        updateBits_.push_back(0);
+        lateUpdateBits_.push_back(0);
+    }
     Sync(c);
 }
 
@@ -141,14 +145,22 @@ void World::Sync(Component& c) {
 void World::SetRunnable(Component& c, bool runnable) {
     c.runnable_ = runnable;
     if (!c.inUpdateList_) return;
-    std::uint8_t flags = 0;
-    if (runnable && c.wantsUpdate_) flags |= kUpdate;
-    if (runnable && c.wantsLateUpdate_) flags |= kLateUpdate;
-    updateFlags_[c.updateIndex_] = flags;
+    SetBit(updateBits_, c.updateIndex_, runnable && c.wantsUpdate_);
+    SetBit(lateUpdateBits_, c.updateIndex_, runnable && c.wantsLateUpdate_);
 }
 
 void World::DropCallback(Component& c, std::uint8_t flag) {
-    if (c.inUpdateList_) updateFlags_[c.updateIndex_] &= static_cast<std::uint8_t>(~flag);
+    if (!c.inUpdateList_) return;
+    if (flag & kUpdate) SetBit(updateBits_, c.updateIndex_, false);
+    if (flag & kLateUpdate) SetBit(lateUpdateBits_, c.updateIndex_, false);
+}
+
+void World::SetBit(Bits& bits, std::size_t index, bool on) {
+    const std::uint64_t mask = std::uint64_t{1} << (index % 64);
+    if (on)
+        bits[index / 64] |= mask;
+    else
+        bits[index / 64] &= ~mask;
 }
 
 void Component::Update() {
@@ -252,16 +264,27 @@ void World::StartPending() {
 }
 
 void World::UpdateAll() {
-    const std::size_t n = updateList_.size();  // components added now update from next frame
-    for (std::size_t i = 0; i < n; ++i) {
-        if (updateFlags_[i] & kUpdate) updateList_[i]->Update();
-    }
+    RunMarked(updateBits_, &Component::Update);
 }
 
 void World::LateUpdateAll() {
+    RunMarked(lateUpdateBits_, &Component::LateUpdate);
+}
+
+// Calls `callback` on every marked component in creation order. The word is read again after
+// each call, so a callback that marks or unmarks a later component is seen exactly as a
+// per-component scan would see it; components added now run from the next frame.
+void World::RunMarked(const Bits& bits, void (Component::*callback)()) {
     const std::size_t n = updateList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (updateFlags_[i] & kLateUpdate) updateList_[i]->LateUpdate();
+    for (std::size_t w = 0; w * 64 < n; ++w) {
+        const std::size_t base = w * 64;
+        const std::uint64_t limit =
+            n - base >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - base)) - 1;
+        for (std::uint64_t word = bits[w] & limit; word != 0;) {
+            const int bit = std::countr_zero(word);
+            (updateList_[base + static_cast<std::size_t>(bit)]->*callback)();
+            word = bit == 63 ? 0 : bits[w] & limit & (~std::uint64_t{0} << (bit + 1));
+        }
     }
 }
 
@@ -349,12 +372,21 @@ void World::FlushDestroys() {
         for (std::size_t i = 0; i < updateList_.size(); ++i) {
             if (!updateList_[i]) continue;
             updateList_[kept] = updateList_[i];
-            updateFlags_[kept] = updateFlags_[i];
+            const std::uint64_t mask = std::uint64_t{1} << (i % 64);
+            SetBit(updateBits_, kept, updateBits_[i / 64] & mask);
+            SetBit(lateUpdateBits_, kept, lateUpdateBits_[i / 64] & mask);
             updateList_[kept]->updateIndex_ = static_cast<std::uint32_t>(kept);
             ++kept;
         }
         updateList_.resize(kept);
-        updateFlags_.resize(kept);
+        const std::size_t words = (kept + 63) / 64;
+        updateBits_.resize(words);
+        lateUpdateBits_.resize(words);
+        if (kept % 64 != 0) {  // no stale marks past the end
+            const std::uint64_t live = (std::uint64_t{1} << (kept % 64)) - 1;
+            updateBits_.back() &= live;
+            lateUpdateBits_.back() &= live;
+        }
         updateListHasHoles_ = false;
     }
 }
@@ -424,7 +456,8 @@ void World::DestroyComponentNow(Component& c) {
 void World::Forget(Component& c) {
     if (c.inUpdateList_) {
         updateList_[c.updateIndex_] = nullptr;
-        updateFlags_[c.updateIndex_] = 0;
+        SetBit(updateBits_, c.updateIndex_, false);
+        SetBit(lateUpdateBits_, c.updateIndex_, false);
         c.inUpdateList_ = false;
         updateListHasHoles_ = true;
     }

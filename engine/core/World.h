@@ -108,10 +108,15 @@ private:
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     // Every component in creation order (null where removed, until the end of the frame),
-    // with a parallel array of flags, so that skipping a component costs no visit to it.
+    // with one bit per component for each of the two callbacks, so that a frame skips 64
+    // components that need no call (inactive rows, components without Update) per word read.
     enum UpdateFlag : std::uint8_t { kUpdate = 1, kLateUpdate = 2 };
+    using Bits = std::vector<std::uint64_t>;
+    static void SetBit(Bits& bits, std::size_t index, bool on);
+    void RunMarked(const Bits& bits, void (Component::*callback)());
     std::vector<Component*> updateList_;
-    std::vector<std::uint8_t> updateFlags_;
+    Bits updateBits_;
+    Bits lateUpdateBits_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> destroyQueue_;
     struct Hook {
