@@ -20,8 +20,8 @@
 namespace engine {
 
 void RegisterUiComponents() {
-    // Order matters: bases before the types that include them, and referenced types before
-    // the fields that refer to them.
+    // Any order: a description includes its bases' fields itself, and a reference field
+    // checks its C++ type whether or not that type is registered.
     RegisterComponent<RectTransform>("RectTransform");
     RegisterComponent<Canvas>("Canvas");
     RegisterComponent<CanvasScaler>("CanvasScaler");
