@@ -132,7 +132,7 @@ void BinaryReader::ReadStringSlow(std::string& out, const char* field) {
         return;
     }
     if (end_ - pos_ >= length) {
-        out.assign(reinterpret_cast<const char*>(data_ + pos_), length);
+        Store(out, data_ + pos_, length);
         pos_ += length;
         return;
     }

@@ -52,7 +52,7 @@ public:
         if (error_ == ReadError::None && end_ - pos_ >= 1 && data_[pos_] < 0x80 &&
             end_ - pos_ - 1 >= data_[pos_]) {
             const std::size_t length = data_[pos_];
-            out.assign(reinterpret_cast<const char*>(data_ + pos_ + 1), length);
+            Store(out, data_ + pos_ + 1, length);
             pos_ += 1 + length;
             return;
         }
@@ -97,6 +97,15 @@ private:
         return value;
     }
     void ReadStringSlow(std::string& out, const char* field);
+    // Puts the bytes in `out` with one copy: into its own storage when that is large enough,
+    // else into a string built at exactly their size (assign would grow it geometrically).
+    static void Store(std::string& out, const std::uint8_t* bytes, std::size_t length) {
+        const char* chars = reinterpret_cast<const char*>(bytes);
+        if (length <= out.capacity())
+            out.assign(chars, length);
+        else
+            out = std::string(chars, length);
+    }
     // Makes at least n (≤ the buffer's capacity) bytes available at pos_; false (and an
     // end-of-stream or read error) when the input ends first.
     bool Need(std::size_t n, const char* field) {

@@ -11,9 +11,8 @@ namespace {
 
 // A resource record takes at least its name (one byte) and its type (four).
 constexpr std::uint64_t kMinResourceRecordBytes = 1 + 4;
-// Reserve no more than this up front: a count that fits in the file may still claim many
-// records of a few bytes each.
-constexpr std::size_t kMaxReserve = 1024;
+// The most pending records kept between blocks.
+constexpr std::size_t kKeptPending = 256;
 
 void LogConflict(const std::string& name) {
     engine::Log::Error("Resource - {0} - is already present in category and stats are different",
@@ -125,30 +124,87 @@ void CategoryItemResourceHandler::Serialize(BinaryWriter& writer) const {
     }
 }
 
+namespace {
+
+// A resource record as read, before its record object exists.
+struct PendingResource {
+    std::string name;
+    ResourceDownloadInfo::ResourceInfoType type;
+    std::string url;
+    std::string hash;
+    std::int64_t contentLength;
+    std::string assetBundleName;
+};
+
+// An item's records, one array per type, behind one reference count: the entries point
+// into it, so reading makes three allocations per item instead of one per record.
+struct RecordBlock {
+    std::unique_ptr<ResourceDownloadInfo[]> plain;
+    std::unique_ptr<AssetBundleResourceDownloadInfo[]> bundles;
+};
+
+std::shared_ptr<RecordBlock> MakeRecordBlock(const std::vector<PendingResource>& pending) {
+    using Type = ResourceDownloadInfo::ResourceInfoType;
+    const auto bundles = static_cast<std::size_t>(
+        std::count_if(pending.begin(), pending.end(),
+                      [](const PendingResource& p) { return p.type == Type::assetbundle; }));
+    auto block = std::make_shared<RecordBlock>();
+    if (pending.size() > bundles)
+        block->plain = std::make_unique<ResourceDownloadInfo[]>(pending.size() - bundles);
+    if (bundles) block->bundles = std::make_unique<AssetBundleResourceDownloadInfo[]>(bundles);
+    return block;
+}
+
+}  // namespace
+
 void CategoryItemResourceHandler::Deserialize(BinaryReader& reader) {
+    using Type = ResourceDownloadInfo::ResourceInfoType;
     Clear();
     const std::int32_t count = reader.ReadCount("resourceCount", kMinResourceRecordBytes);
-    entries_.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kMaxReserve));
-    std::string name;
+    // Reused from item to item (its strings are moved out), so reading allocates nothing
+    // for it once it has grown to the largest block.
+    thread_local std::vector<PendingResource> pending;
+    pending.clear();
     for (std::int32_t i = 0; i < count && reader.Ok(); ++i) {
         BinaryReader::Scope scope(reader, "resource", i);
-        reader.ReadString(name, "resourceName");
+        PendingResource& p = pending.emplace_back();
+        reader.ReadString(p.name, "resourceName");
         const std::int32_t type = reader.ReadInt32("resourceType");
         if (!reader.Ok()) break;
-        std::shared_ptr<ResourceDownloadInfo> info;
-        if (type == static_cast<std::int32_t>(ResourceDownloadInfo::ResourceInfoType::assetbundle))
-            info = std::make_shared<AssetBundleResourceDownloadInfo>(reader);
-        else if (type ==
-                 static_cast<std::int32_t>(ResourceDownloadInfo::ResourceInfoType::standard))
-            info = std::make_shared<ResourceDownloadInfo>(reader);
-        else
-            continue;  // an unknown type: nothing more of the record is read
-        entries_.push_back({std::move(name), std::move(info)});
+        if (type != static_cast<std::int32_t>(Type::assetbundle) &&
+            type != static_cast<std::int32_t>(Type::standard)) {
+            pending.pop_back();  // an unknown type: nothing more of the record is read
+            continue;
+        }
+        p.type = static_cast<Type>(type);
+        reader.ReadString(p.url, "Url");
+        reader.ReadString(p.hash, "Hash");
+        p.contentLength = reader.ReadInt64("ContentLength");
+        if (p.type == Type::assetbundle) reader.ReadString(p.assetBundleName, "AssetBundleName");
     }
     if (!reader.Ok()) {
-        Clear();
+        pending.clear();
         return;
     }
+    const std::shared_ptr<RecordBlock> block = MakeRecordBlock(pending);
+    entries_.reserve(pending.size());
+    std::size_t nextPlain = 0, nextBundle = 0;
+    for (PendingResource& p : pending) {
+        ResourceDownloadInfo* info;
+        if (p.type == Type::assetbundle) {
+            AssetBundleResourceDownloadInfo& b = block->bundles[nextBundle++];
+            b.AssetBundleName = std::move(p.assetBundleName);
+            info = &b;
+        } else {
+            info = &block->plain[nextPlain++];
+        }
+        info->Url = std::move(p.url);
+        info->Hash = std::move(p.hash);
+        info->ContentLength = p.contentLength;
+        entries_.push_back({std::move(p.name), std::shared_ptr<ResourceDownloadInfo>(block, info)});
+    }
+    if (pending.capacity() > kKeptPending) pending = {};  // an unusually large block
+    pending.clear();
     // Names must be unique. A small registry compares every pair; a large one sorts an
     // index (then kept for look-ups) and compares neighbours, so it costs n log n.
     const auto duplicate = [&](const std::string& n) {
