@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiNode.h"
 
