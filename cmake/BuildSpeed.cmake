@@ -38,6 +38,11 @@ if(VIREO_PCH)
   # as vireo_engine_core sets them for everything above it
   target_compile_definitions(vireo_pch PRIVATE GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS)
   target_precompile_headers(vireo_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/Precompiled.h)
+  # The test programs' header adds GoogleTest, which nearly every test file includes.
+  add_library(vireo_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/Precompiled.cpp)
+  target_link_libraries(vireo_test_pch PRIVATE fmt::fmt glm::glm GTest::gtest vireo_warnings)
+  target_compile_definitions(vireo_test_pch PRIVATE GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS)
+  target_precompile_headers(vireo_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch/Precompiled.h <gtest/gtest.h>)
 endif()
 
 # Whether `target` links `lib`, directly or through other targets of the tree.
@@ -66,7 +71,7 @@ endfunction()
 # code that builds on the core library uses the precompiled header. Its compile options and
 # definitions must match vireo_pch's: the warnings (-Wpedantic, for one, changes what the
 # compiler predefines) and the fmt and GLM definitions that come with the core library;
-# everything else is set for the whole tree.
+# everything else is set for the whole tree. Test programs use the header with GoogleTest.
 function(vireo_precompile_all)
   if(NOT VIREO_PCH)
     return()
@@ -84,7 +89,9 @@ function(vireo_precompile_all)
         continue()
       endif()
       vireo_links_to(${t} vireo_engine_core core)
-      if(core OR t STREQUAL "vireo_engine_core")
+      if("GTest::gtest_main" IN_LIST libs)
+        target_precompile_headers(${t} REUSE_FROM vireo_test_pch)
+      elseif(core OR t STREQUAL "vireo_engine_core")
         target_precompile_headers(${t} REUSE_FROM vireo_pch)
       endif()
     endforeach()
