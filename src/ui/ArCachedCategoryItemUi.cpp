@@ -1,5 +1,6 @@
 #include "src/ui/ArCachedCategoryItemUi.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "src/catalogue/ArCategoryItem.h"
