@@ -23,10 +23,10 @@ if(CCACHE_PROGRAM)
   endif()
 endif()
 
-# GCC 12 does not keep the standard library's own warning suppressions in a precompiled
-# header, so inlined std::string code reports false -Warray-bounds and -Wstringop-* errors
-# at -O2; GCC 13 keeps them. The sanitizer builds still check bounds at run time.
-if(VIREO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+# GCC (12, here) drops the standard library's own warning suppressions when its headers come
+# from a precompiled header, so inlined std::string code reports false -Warray-bounds and
+# -Wstringop-* errors at -O2. The sanitizer builds still check bounds at run time.
+if(VIREO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 
