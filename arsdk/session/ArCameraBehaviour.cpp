@@ -1,6 +1,7 @@
 #include "arsdk/session/ArCameraBehaviour.h"
 
 #include "arsdk/session/ArSession.h"
+#include "engine/core/Describe.h"
 
 namespace arsdk {
 

@@ -7,7 +7,7 @@
 //   sdk->SetEnabled(false);          // camera off: ArSession::IsRunning() is false
 //   arsdk::RegisterSessionComponents();   // "ArCameraBehaviour" in scene files
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 
 namespace arsdk {

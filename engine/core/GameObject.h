@@ -8,6 +8,8 @@
 //   Button* b = panel->GetComponentInChildren<Button>(/*includeInactive=*/true);
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -77,19 +79,13 @@ private:
     bool destroying_ = false;
 };
 
-}  // namespace engine
-
-#include "engine/core/World.h"
-
-namespace engine {
-
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     static_assert(!std::is_same_v<T, Transform>, "every object already has its transform");
     auto owned = std::make_unique<T>(std::forward<A>(args)...);
     T* c = owned.get();
-    world_->Attach(*this, std::move(owned));
+    AddComponent(std::unique_ptr<Component>(std::move(owned)));
     return c;
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/media/AudioClip.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 //   float a = engine::CanvasGroup::EffectiveAlpha(*button);   // 0.5
 //   bool ok = engine::CanvasGroup::AllowsInteraction(*button); // false
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace engine {
 

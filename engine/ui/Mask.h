@@ -4,7 +4,7 @@
 //
 //   viewport->AddComponent<engine::RectMask2D>();
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace engine {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Object.h"
 
 namespace engine {

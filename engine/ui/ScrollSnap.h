@@ -14,7 +14,7 @@
 
 #include "engine/core/BoundEvent.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 

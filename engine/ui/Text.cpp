@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/core/Describe.h"
+
 namespace engine {
 namespace {
 

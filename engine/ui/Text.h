@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Describe.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Describe.h"
+
 namespace engine {
 
 void Toggle::Awake() {

@@ -1,5 +1,6 @@
 #include "src/app/AppRegister.h"
 
+#include "engine/core/Describe.h"
 #include "engine/ui/Register.h"
 #include "src/app/AppVersionImplementation.h"
 #include "src/app/InitializationScene.h"

@@ -1,5 +1,7 @@
 #include "src/app/AppVersionImplementation.h"
 
+#include "engine/core/Describe.h"
+
 namespace vireo {
 namespace {
 

@@ -2,7 +2,7 @@
 // The component of the bootstrap scene: one frame after it is first enabled it loads the
 // main scene (index 1), which replaces the bootstrap scene as soon as it has loaded.
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Routine.h"
 
 namespace vireo {

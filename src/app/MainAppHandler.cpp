@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "arsdk/session/ArSession.h"
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/device/LinkHandler.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "arsdk/session/ArCameraBehaviour.h"
+#include "engine/core/Describe.h"
 #include "engine/core/Transform.h"
 
 namespace vireo {

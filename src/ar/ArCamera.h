@@ -9,7 +9,7 @@
 //   cam->Enable();                                   // AR camera and SDK camera on
 //   cam->Disable();                                  // placement off, AR camera and SDK off
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"

@@ -7,7 +7,7 @@
 //       vireo::ContentPositioningBehaviourMediator>();
 //   arCamera->planePositioningBehaviourMediator = plane;
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace vireo {
 

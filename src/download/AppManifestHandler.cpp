@@ -1,5 +1,6 @@
 #include "src/download/AppManifestHandler.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/Log.h"
 #include "src/download/DownloadStats.h"
 #include "src/download/ObjectDownloader.h"

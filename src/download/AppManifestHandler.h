@@ -9,7 +9,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
+#include "engine/core/Ref.h"
 #include "src/catalogue/AppManifestInfo.h"
 
 namespace vireo {

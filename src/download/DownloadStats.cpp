@@ -1,5 +1,6 @@
 #include "src/download/DownloadStats.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/text/NumberFormat.h"
 #include "engine/ui/Image.h"

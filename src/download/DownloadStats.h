@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "src/download/RuntimeAppUtils.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "src/download/DownloadHandle.h"
 #include "src/download/ObjectDownload.h"

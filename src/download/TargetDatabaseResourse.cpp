@@ -1,5 +1,6 @@
 #include "src/download/TargetDatabaseResourse.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/Log.h"
 #include "src/cache/CustomCache.h"
 

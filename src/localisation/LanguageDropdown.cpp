@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 
 namespace vireo {

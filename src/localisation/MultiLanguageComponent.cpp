@@ -1,5 +1,6 @@
 #include "src/localisation/MultiLanguageComponent.h"
 
+#include "engine/core/Describe.h"
 #include "src/localisation/LanguageManager.h"
 
 namespace vireo {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace vireo {
 

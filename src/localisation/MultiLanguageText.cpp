@@ -1,5 +1,6 @@
 #include "src/localisation/MultiLanguageText.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "src/localisation/LanguageManager.h"
 

@@ -1,6 +1,8 @@
 #include "src/ui/ArCachedCategoryItemUi.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "src/catalogue/ArCategoryItem.h"
 
 namespace vireo {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "arsdk/session/ArSession.h"
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"

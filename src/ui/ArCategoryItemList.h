@@ -26,7 +26,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Canvas.h"

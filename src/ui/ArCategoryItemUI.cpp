@@ -1,5 +1,6 @@
 #include "src/ui/ArCategoryItemUI.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"

@@ -1,5 +1,6 @@
 #include "src/ui/ArCategorySearchListHandler.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 
 namespace vireo {

@@ -6,7 +6,7 @@
 //              {"ref": "searchLists"}, "searchField": {"ref": "search"}}
 //   search->SetText("lamp");   // the search lists show, the overview hides
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/InputField.h"

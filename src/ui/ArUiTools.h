@@ -9,7 +9,7 @@
 //   float top, bottom;
 //   if (tools->GetArDrawableBottomTopBounds(top, bottom)) { ... }
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"

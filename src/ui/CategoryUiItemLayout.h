@@ -6,7 +6,7 @@
 //   "fields": {"categoryRect": {"ref": "tile"}, "categoryImgRect": {"ref": "image"},
 //              "categoryTextRect": {"ref": "text"}, "categoryTextMinHeight": 115}
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/RectTransform.h"
 

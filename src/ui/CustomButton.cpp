@@ -1,5 +1,7 @@
 #include "src/ui/CustomButton.h"
 
+#include "engine/core/Describe.h"
+
 namespace vireo {
 
 void CustomButton::SetState(bool state) {

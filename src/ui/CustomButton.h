@@ -13,7 +13,7 @@
 #include "engine/content/Texture.h"
 #include "engine/core/BoundEvent.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 

@@ -10,7 +10,7 @@
 //   sort->SetToggle(true);                      // bindable as "SetToggle"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"

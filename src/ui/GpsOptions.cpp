@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "engine/core/Describe.h"
 #include "engine/core/Time.h"
 #include "engine/text/NumberFormat.h"
 #include "src/ui/CustomToggle.h"

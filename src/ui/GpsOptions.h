@@ -9,7 +9,7 @@
 //   gpsOptions->ConfirmDistance();      // notifies (50.5), then closes
 //   float km = gpsOptions->GpsThresholdDistance;
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"

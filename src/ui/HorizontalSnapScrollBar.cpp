@@ -1,5 +1,6 @@
 #include "src/ui/HorizontalSnapScrollBar.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

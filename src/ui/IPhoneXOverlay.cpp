@@ -1,5 +1,7 @@
 #include "src/ui/IPhoneXOverlay.h"
 
+#include "engine/core/Describe.h"
+
 namespace vireo {
 
 void IPhoneXOverlay::Describe(engine::TypeBuilder<IPhoneXOverlay>& t) {

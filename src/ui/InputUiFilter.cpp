@@ -1,5 +1,6 @@
 #include "src/ui/InputUiFilter.h"
 
+#include "engine/core/Describe.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 

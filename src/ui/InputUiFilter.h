@@ -12,7 +12,7 @@
 
 #include "engine/core/BoundEvent.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace vireo {
 

@@ -10,7 +10,7 @@
 //   //   "AspectRatioListFitter": {"fields": {"fitOnAxis": 1, "ratio": 0.5}}
 //   //   "RectFit": {"fields": {"scaler": {"ref": "overlayScaler"}, "rect": {"ref": "panel"}}}
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"

@@ -1,5 +1,6 @@
 #include "src/ui/ListRegister.h"
 
+#include "engine/core/Describe.h"
 #include "src/ui/ArCachedCategoryItemUi.h"
 #include "src/ui/ArCategoryItemList.h"
 #include "src/ui/ArCategoryItemUI.h"

@@ -1,5 +1,7 @@
 #include "src/ui/LoginPage.h"
 
+#include "engine/core/Describe.h"
+
 namespace vireo {
 
 void LoginPage::SkipLogin() {

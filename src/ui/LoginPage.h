@@ -5,7 +5,7 @@
 //   // bound in the scene: "events": {"onClick": [{"target": "login", "method": "SkipLogin"}]}
 //   login->SkipLogin();   // slides to onLoginPage (forward, no return link)
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "src/ui/MessagePanel.h"
 #include "src/ui/Page.h"

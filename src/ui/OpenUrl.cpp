@@ -1,5 +1,6 @@
 #include "src/ui/OpenUrl.h"
 
+#include "engine/core/Describe.h"
 #include "engine/device/LinkHandler.h"
 
 namespace vireo {

@@ -1,5 +1,6 @@
 #include "src/ui/PageButton.h"
 
+#include "engine/core/Describe.h"
 #include "src/ui/Page.h"
 #include "src/ui/PageHandler.h"
 

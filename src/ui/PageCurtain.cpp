@@ -1,5 +1,6 @@
 #include "src/ui/PageCurtain.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 

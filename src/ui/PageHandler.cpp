@@ -1,5 +1,6 @@
 #include "src/ui/PageHandler.h"
 
+#include "engine/core/Describe.h"
 #include "engine/core/Log.h"
 
 namespace vireo {

@@ -1,5 +1,6 @@
 #include "src/ui/PageRegister.h"
 
+#include "engine/core/Describe.h"
 #include "engine/ui/Register.h"
 #include "src/ui/LoginPage.h"
 #include "src/ui/MessagePanel.h"

@@ -9,7 +9,7 @@
 //   hint->InverseSetActive(true);              // the hint's object is deactivated
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 

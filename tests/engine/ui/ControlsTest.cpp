@@ -2,6 +2,7 @@
 // buttons, toggles, text inputs, sliders and drop-downs with their values.
 #include <gtest/gtest.h>
 
+#include "engine/core/Describe.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"

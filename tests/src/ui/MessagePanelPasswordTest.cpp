@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/Describe.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiDump.h"

@@ -1,0 +1,1 @@
+// The precompiled header has a target of its own (cmake/BuildSpeed.cmake).
