@@ -63,8 +63,8 @@ std::string CacheFiles::Confine(const std::string& root, std::string_view cacheP
     if (fileName.empty()) return refuse("empty file name");
     if (fileName.find('/') != std::string_view::npos) return refuse("\"/\" in a file name");
     if (fileName == "." || fileName == "..") return refuse("not a file name");
-    std::string reason;
-    if (!engine::IsSafeRelativePath(fileName, &reason)) return refuse(reason);
+    if (engine::Status safe = engine::IsSafeRelativePath(fileName); !safe)
+        return refuse(safe.error());
     if (EndsWith(fileName, kHashSuffix) || EndsWith(fileName, kTempSuffix))
         return refuse("the name ends with a suffix the cache keeps for its own files");
     if (!cachePath.empty() && cachePath.front() == '/') return refuse("absolute sub-folder");
@@ -84,7 +84,8 @@ std::string CacheFiles::Confine(const std::string& root, std::string_view cacheP
     }
     relative.append(CacheNames::Fit(std::string(fileName)));
 
-    if (engine::ConfinedPath(root, relative, &reason).empty()) return refuse(reason);
+    if (auto confined = engine::ConfinedPath(root, relative); !confined)
+        return refuse(confined.error());
     return root + "/" + relative;
 }
 

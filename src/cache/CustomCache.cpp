@@ -175,10 +175,10 @@ std::shared_ptr<engine::Bundle> CustomCache::GetCachedBundle(const std::string& 
                                                              engine::BundleOptions options) {
     const auto path = GetResourcePath(resourceId, cachePath);
     if (!path) return nullptr;
-    std::string error;
-    auto bundle = engine::Bundle::LoadFromFile(*path, &error, std::move(options));
-    if (!bundle) engine::Log::Warning("Cached bundle {0} cannot be loaded: {1}", *path, error);
-    return bundle;
+    auto bundle = engine::Bundle::LoadFromFile(*path, std::move(options));
+    if (bundle) return std::move(bundle).value();
+    engine::Log::Warning("Cached bundle {0} cannot be loaded: {1}", *path, bundle.error());
+    return nullptr;
 }
 
 bool CustomCache::IsCached(const std::string& resourceId) {

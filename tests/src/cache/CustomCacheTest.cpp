@@ -300,7 +300,7 @@ TEST_F(CustomCacheTest, CachedBundlesLoadAndDamagedOnesGiveNull) {
                Bytes(text.begin(), text.end()));
     std::string error;
     const fs::path built = dir.Path() / "lamp.bundle";
-    ASSERT_TRUE(writer.Write(built, &error)) << error;
+    ASSERT_EQ(writer.Write(built).error(), "");
     ASSERT_FALSE(
         CustomCache::CacheResourceFrom("lamp", "t", "CategoryItemARHandlers", built, &error)
             .empty())
