@@ -118,9 +118,8 @@ double FullStartup(int* frames, double* teardown) {
     auto world_ = std::make_unique<engine::World>();
     engine::World& world = *world_;
     const auto start = Clock::now();
-    std::string error;
-    if (!engine::SceneManager::LoadScene(world, 1, &error)) {
-        std::fprintf(stderr, "scene: %s\n", error.c_str());
+    if (engine::Status loaded = engine::SceneManager::LoadScene(world, 1); !loaded) {
+        std::fprintf(stderr, "scene: %s\n", loaded.error().c_str());
         return -1;
     }
     auto started = [] {
