@@ -138,8 +138,7 @@ TEST_F(BundleRequestTest, ADamagedCacheEntryIsFetchedAgain) {
 
 TEST_F(BundleRequestTest, ClearEmptiesTheWholeCache) {
     Fetch(kV1);
-    std::string error;
-    ASSERT_TRUE(cache.Clear(&error)) << error;
+    ASSERT_EQ(cache.Clear().error(), "");
     EXPECT_TRUE(std::filesystem::is_directory(cache.Folder()));
     EXPECT_TRUE(Listing(cache.Folder()).empty());
     auto r = Fetch(kV1);
