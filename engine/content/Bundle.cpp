@@ -154,10 +154,9 @@ Result<std::shared_ptr<Asset>> Bundle::Decode(const AssetInfo& info) {
             World* world = TargetWorld();
             if (!world) return Status::Error("no world to build the template in");
             const std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            std::string error;
-            std::shared_ptr<Asset> root = LoadTemplate(*world, info.name, json, this, &error);
-            if (!root) return Status::Error(std::move(error));
-            return root;
+            auto built = LoadTemplate(*world, info.name, json, this);
+            if (!built) return built.status();
+            return std::shared_ptr<Asset>(std::move(built).value());
         }
         case AssetType::Video:
             break;
