@@ -4,10 +4,10 @@
 // memory and refuses a damaged or hostile archive as a whole; its assets then load by name,
 // at once or through a request that completes on a later frame.
 //
-//   std::string error;
-//   auto bundle = engine::Bundle::LoadFromFile(path, &error, {.fileFolder = videoFolder});
-//   if (!bundle) { Log::Error("{0}", error); return; }
-//   auto cover = bundle->LoadAsset<engine::Texture>("cover");
+//   auto opened = engine::Bundle::LoadFromFile(path, {.fileFolder = videoFolder});
+//   if (!opened) { Log::Error("{0}", opened.error()); return; }
+//   std::shared_ptr<engine::Bundle> bundle = *opened;
+//   auto cover = bundle->LoadAsset<engine::Texture>("cover");  // a failure is in the log
 //   auto request = bundle->LoadAssetAsync("LampMenuTextures");
 //   while (!request->IsDone()) co_await NextFrame();          // in a routine
 //   if (auto lamp = request->Get<engine::TemplateAsset>()) Instantiate(*lamp->Root(), parent);
