@@ -58,8 +58,8 @@ struct Material {
                        "assets/t" + std::to_string(i) + ".png", std::move(png));
         }
         bundle = folder / "textures.bundle";
-        std::string error;
-        if (!writer.Write(bundle, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (engine::Status written = writer.Write(bundle); !written)
+            std::fprintf(stderr, "%s\n", written.error().c_str());
     }
     ~Material() {
         std::error_code ec;
@@ -93,10 +93,12 @@ BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond);
 
 void BM_BundleBytes(benchmark::State& state) {
     for (auto _ : state) {
-        std::string error;
-        auto bundle = engine::Bundle::LoadFromFile(Files().bundle, &error);
+        auto bundle = engine::Bundle::LoadFromFile(Files().bundle).value();
         std::vector<std::uint8_t> bytes;
-        for (const auto& a : bundle->Assets()) bundle->ReadAssetBytes(a.name, bytes, &error);
+        for (const auto& a : bundle->Assets()) {
+            if (engine::Status read = bundle->ReadAssetBytes(a.name, bytes); !read)
+                state.SkipWithError(read.error().c_str());
+        }
         benchmark::DoNotOptimize(bytes.data());
     }
 }
@@ -104,8 +106,7 @@ BENCHMARK(BM_BundleBytes)->Unit(benchmark::kMillisecond);
 
 void BM_BundleTextures(benchmark::State& state) {
     for (auto _ : state) {
-        std::string error;
-        auto bundle = engine::Bundle::LoadFromFile(Files().bundle, &error);
+        auto bundle = engine::Bundle::LoadFromFile(Files().bundle).value();
         auto textures = bundle->LoadAllAssets<engine::Texture>();
         if (textures.size() != kTextures) state.SkipWithError("textures failed to load");
         benchmark::DoNotOptimize(textures.data());

@@ -65,12 +65,12 @@ BENCHMARK(BM_PlainCopy);
 
 void BM_Instantiate(benchmark::State& state) {
     engine::World world;
-    std::string error;
-    auto tpl = engine::LoadTemplate(world, "items", TemplateText(), nullptr, &error);
-    if (!tpl) {
-        state.SkipWithError(error.c_str());
+    auto loaded = engine::LoadTemplate(world, "items", TemplateText(), nullptr);
+    if (!loaded) {
+        state.SkipWithError(loaded.error().c_str());
         return;
     }
+    const std::shared_ptr<engine::TemplateAsset> tpl = *loaded;
     for (auto _ : state) {
         engine::GameObject* copy = engine::Instantiate(*tpl->Root());
         world.DestroyImmediate(copy);

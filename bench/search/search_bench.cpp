@@ -67,12 +67,12 @@ BENCHMARK(BM_PlainLowerCaseScan);
 void BM_SortByNameSearch(benchmark::State& state) {
     vireo::RegisterListComponents();
     engine::World world;
-    std::string error;
-    auto row = engine::LoadTemplate(world, "Row", kRow, nullptr, &error);
-    if (!row) {
-        state.SkipWithError(error.c_str());
+    auto loaded = engine::LoadTemplate(world, "Row", kRow, nullptr);
+    if (!loaded) {
+        state.SkipWithError(loaded.error().c_str());
         return;
     }
+    const std::shared_ptr<engine::TemplateAsset> row = *loaded;
     engine::GameObject* list = world.CreateObject("List");
     list->AddComponent<engine::RectTransform>();
     engine::GameObject* root = world.CreateObject("Rows", &list->GetTransform());

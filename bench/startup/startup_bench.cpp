@@ -58,9 +58,8 @@ std::string CoverBundle(const vireo::test::TempDir& scratch) {
     stbi_write_png_to_func(Append, &png, 16, 16, 4, rgba.data(), 16 * 4);
     engine::BundleWriter writer("cover");
     writer.Add("cover", engine::AssetType::Texture, "cover.png", std::move(png));
-    std::string error;
-    if (!writer.Write(scratch.Path() / "cover.bundle", &error)) {
-        std::fprintf(stderr, "cover bundle: %s\n", error.c_str());
+    if (engine::Status written = writer.Write(scratch.Path() / "cover.bundle"); !written) {
+        std::fprintf(stderr, "cover bundle: %s\n", written.error().c_str());
         return {};
     }
     std::ifstream in(scratch.Path() / "cover.bundle", std::ios::binary);
@@ -119,9 +118,8 @@ double FullStartup(int* frames, double* teardown) {
     auto world_ = std::make_unique<engine::World>();
     engine::World& world = *world_;
     const auto start = Clock::now();
-    std::string error;
-    if (!engine::SceneManager::LoadScene(world, 1, &error)) {
-        std::fprintf(stderr, "scene: %s\n", error.c_str());
+    if (engine::Status loaded = engine::SceneManager::LoadScene(world, 1); !loaded) {
+        std::fprintf(stderr, "scene: %s\n", loaded.error().c_str());
         return -1;
     }
     auto started = [] {

@@ -18,31 +18,21 @@
 #include "engine/scene/Template.h"
 
 namespace engine {
-namespace {
 
-std::shared_ptr<Bundle> FailOpen(std::string* error, const std::string& text) {
-    if (error) *error = text;
-    return nullptr;
-}
-
-}  // namespace
-
-std::shared_ptr<Bundle> Bundle::LoadFromFile(const std::filesystem::path& path, std::string* error,
-                                             BundleOptions options) {
+Result<std::shared_ptr<Bundle>> Bundle::LoadFromFile(const std::filesystem::path& path,
+                                                     BundleOptions options) {
     auto zip = ZipReader::OpenFile(path, options.maxEntries);
-    if (!zip) return FailOpen(error, zip.error());
+    if (!zip) return zip.status();
     auto bundle = Open(std::move(zip).value(), std::move(options));
-    if (!bundle) return FailOpen(error, "\"" + path.string() + "\": " + bundle.error());
-    return std::move(bundle).value();
+    if (!bundle) return Status::Error("\"" + path.string() + "\": " + bundle.error());
+    return bundle;
 }
 
-std::shared_ptr<Bundle> Bundle::LoadFromMemory(std::vector<std::uint8_t> bytes, std::string* error,
-                                               BundleOptions options) {
+Result<std::shared_ptr<Bundle>> Bundle::LoadFromMemory(std::vector<std::uint8_t> bytes,
+                                                       BundleOptions options) {
     auto zip = ZipReader::OpenMemory(std::move(bytes), options.maxEntries);
-    if (!zip) return FailOpen(error, zip.error());
-    auto bundle = Open(std::move(zip).value(), std::move(options));
-    if (!bundle) return FailOpen(error, bundle.error());
-    return std::move(bundle).value();
+    if (!zip) return zip.status();
+    return Open(std::move(zip).value(), std::move(options));
 }
 
 Result<std::shared_ptr<Bundle>> Bundle::Open(std::unique_ptr<ZipReader> zip,
@@ -102,13 +92,12 @@ World* Bundle::TargetWorld() const {
     return world_ == WorldHandle{} ? World::Current() : World::Resolve(world_);
 }
 
-std::shared_ptr<Asset> Bundle::LoadAsset(const std::string& name, std::string* error) {
+Result<std::shared_ptr<Asset>> Bundle::LoadAsset(const std::string& name) {
     const AssetInfo* info = FindInfo(name);
-    return LoadTyped(name, info ? info->type : AssetType::Bytes, error);
+    return LoadTyped(name, info ? info->type : AssetType::Bytes);
 }
 
-std::shared_ptr<Asset> Bundle::LoadTyped(const std::string& name, AssetType type,
-                                         std::string* error) {
+Result<std::shared_ptr<Asset>> Bundle::LoadTyped(const std::string& name, AssetType type) {
     std::string reason;
     std::shared_ptr<engine::Asset> asset;
     const AssetInfo* info = FindInfo(name);
@@ -135,12 +124,10 @@ std::shared_ptr<Asset> Bundle::LoadTyped(const std::string& name, AssetType type
         // A template may have unloaded the bundle while it loaded; then nothing is kept.
         if (asset && !IsUnloaded()) loaded_.emplace(name, asset);
     }
-    if (!asset) {
-        reason = "bundle \"" + name_ + "\": cannot load asset \"" + name + "\": " + reason;
-        Log::Error("{0}", reason);
-        if (error) *error = std::move(reason);
-    }
-    return asset;
+    if (asset) return asset;
+    reason = "bundle \"" + name_ + "\": cannot load asset \"" + name + "\": " + reason;
+    Log::Error("{0}", reason);
+    return Status::Error(std::move(reason));
 }
 
 Result<std::shared_ptr<Asset>> Bundle::Decode(const AssetInfo& info) {
@@ -167,10 +154,9 @@ Result<std::shared_ptr<Asset>> Bundle::Decode(const AssetInfo& info) {
             World* world = TargetWorld();
             if (!world) return Status::Error("no world to build the template in");
             const std::string_view json(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            std::string error;
-            std::shared_ptr<Asset> root = LoadTemplate(*world, info.name, json, this, &error);
-            if (!root) return Status::Error(std::move(error));
-            return root;
+            auto built = LoadTemplate(*world, info.name, json, this);
+            if (!built) return built.status();
+            return std::shared_ptr<Asset>(std::move(built).value());
         }
         case AssetType::Video:
             break;
@@ -181,9 +167,9 @@ Result<std::shared_ptr<Asset>> Bundle::Decode(const AssetInfo& info) {
 Result<std::shared_ptr<Asset>> Bundle::WriteVideo(const AssetInfo& info) {
     if (options_.fileFolder.empty())
         return Status::Error("the bundle was given no folder for video clips");
-    std::string error;
-    const std::filesystem::path target = ConfinedPath(options_.fileFolder, info.path, &error);
-    if (target.empty()) return Status::Error(std::move(error));
+    Result<std::filesystem::path> confined = ConfinedPath(options_.fileFolder, info.path);
+    if (!confined) return confined.status();
+    const std::filesystem::path& target = *confined;
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) {
@@ -244,7 +230,11 @@ std::shared_ptr<AssetLoadRequest> Bundle::LoadAssetAsync(const std::string& name
         FrameStep::DeliverCompletions, [world, hook, weak, request, bundleName] {
             world->RemoveFrameHook(*hook);
             if (auto self = weak.lock()) {
-                request->asset_ = self->LoadAsset(request->name_, &request->error_);
+                Result<std::shared_ptr<Asset>> loaded = self->LoadAsset(request->name_);
+                if (loaded)
+                    request->asset_ = std::move(loaded).value();
+                else
+                    request->error_ = loaded.error();
             } else {
                 request->error_ = "bundle \"" + bundleName + "\": cannot load asset \"" +
                                   request->name_ + "\": the bundle is gone";
@@ -255,23 +245,18 @@ std::shared_ptr<AssetLoadRequest> Bundle::LoadAssetAsync(const std::string& name
     return request;
 }
 
-bool Bundle::ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>& out,
-                            std::string* error) {
+Status Bundle::ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>& out) {
     const AssetInfo* info = FindInfo(name);
-    if (!info || IsUnloaded()) {
-        if (error) *error = IsUnloaded() ? "the bundle is unloaded" : "no asset \"" + name + "\"";
-        return false;
-    }
-    Status read = zip_->Read(zipIndex_[static_cast<std::size_t>(info - assets_.data())],
-                             options_.maxEntryBytes, out);
-    if (!read && error) *error = read.error();
-    return read.ok();
+    if (IsUnloaded()) return Status::Error("the bundle is unloaded");
+    if (!info) return Status::Error("no asset \"" + name + "\"");
+    return zip_->Read(zipIndex_[static_cast<std::size_t>(info - assets_.data())],
+                      options_.maxEntryBytes, out);
 }
 
 std::shared_ptr<Asset> Bundle::FindAsset(const std::string& name, AssetType type) {
     const AssetInfo* info = FindInfo(name);
     if (!info || info->type != type) return nullptr;  // the template loader reports the reference
-    return LoadTyped(name, type, nullptr);
+    return LoadTyped(name, type).value_or(nullptr);   // a failure is already in the log
 }
 
 void Bundle::Unload(bool unloadAllLoadedObjects) {

@@ -4,10 +4,10 @@
 // memory and refuses a damaged or hostile archive as a whole; its assets then load by name,
 // at once or through a request that completes on a later frame.
 //
-//   std::string error;
-//   auto bundle = engine::Bundle::LoadFromFile(path, &error, {.fileFolder = videoFolder});
-//   if (!bundle) { Log::Error("{0}", error); return; }
-//   auto cover = bundle->LoadAsset<engine::Texture>("cover");
+//   auto opened = engine::Bundle::LoadFromFile(path, {.fileFolder = videoFolder});
+//   if (!opened) { Log::Error("{0}", opened.error()); return; }
+//   std::shared_ptr<engine::Bundle> bundle = *opened;
+//   auto cover = bundle->LoadAsset<engine::Texture>("cover");  // a failure is in the log
 //   auto request = bundle->LoadAssetAsync("LampMenuTextures");
 //   while (!request->IsDone()) co_await NextFrame();          // in a routine
 //   if (auto lamp = request->Get<engine::TemplateAsset>()) Instantiate(*lamp->Root(), parent);
@@ -76,15 +76,13 @@ private:
 
 class Bundle final : public AssetSource, public std::enable_shared_from_this<Bundle> {
 public:
-    // Null with the reason when the archive or its index is damaged or hostile: not a zip,
-    // no or a malformed index, an asset naming a missing entry, an unsafe entry name, sizes
-    // beyond the options' limits.
-    [[nodiscard]] static std::shared_ptr<Bundle> LoadFromFile(const std::filesystem::path& path,
-                                                              std::string* error,
-                                                              BundleOptions options = {});
-    [[nodiscard]] static std::shared_ptr<Bundle> LoadFromMemory(std::vector<std::uint8_t> bytes,
-                                                                std::string* error,
-                                                                BundleOptions options = {});
+    // Fails when the archive or its index is damaged or hostile: not a zip, no or a
+    // malformed index, an asset naming a missing entry, an unsafe entry name, sizes beyond
+    // the options' limits.
+    static Result<std::shared_ptr<Bundle>> LoadFromFile(const std::filesystem::path& path,
+                                                        BundleOptions options = {});
+    static Result<std::shared_ptr<Bundle>> LoadFromMemory(std::vector<std::uint8_t> bytes,
+                                                          BundleOptions options = {});
     ~Bundle() override;
     Bundle(const Bundle&) = delete;
     Bundle& operator=(const Bundle&) = delete;
@@ -97,13 +95,16 @@ public:
     const std::vector<AssetInfo>& Assets() const { return assets_; }
     const AssetInfo* FindInfo(const std::string& name) const;
 
-    // Loads (once; later calls return the same object) the asset of that name. Null, with
-    // the reason in `error` and in the log, when there is none, when it is of another type,
-    // or when it fails to decode.
-    std::shared_ptr<engine::Asset> LoadAsset(const std::string& name, std::string* error = nullptr);
+    // Loads (once; later calls return the same object, never null) the asset of that name.
+    // Fails, with the reason also in the log, when there is none, when it is of another
+    // type, or when it fails to decode.
+    Result<std::shared_ptr<engine::Asset>> LoadAsset(const std::string& name);
     template <class T>
-    std::shared_ptr<T> LoadAsset(const std::string& name, std::string* error = nullptr) {
-        return std::dynamic_pointer_cast<T>(LoadTyped(name, T::kType, error));
+    Result<std::shared_ptr<T>> LoadAsset(const std::string& name) {
+        Result<std::shared_ptr<engine::Asset>> asset = LoadTyped(name, T::kType);
+        if (!asset) return asset.status();
+        if (auto typed = std::dynamic_pointer_cast<T>(std::move(asset).value())) return typed;
+        return Status::Error("asset \"" + name + "\" is not of the type asked for");
     }
     // Every asset of T's type, in index order; those that fail to load are left out.
     template <class T>
@@ -111,7 +112,8 @@ public:
         std::vector<std::shared_ptr<T>> out;
         for (const AssetInfo& a : assets_) {
             if (a.type != T::kType) continue;
-            if (auto asset = LoadAsset<T>(a.name)) out.push_back(std::move(asset));
+            // A failure is already in the log.
+            if (auto asset = LoadAsset<T>(a.name)) out.push_back(std::move(asset).value());
         }
         return out;
     }
@@ -120,8 +122,7 @@ public:
     std::shared_ptr<AssetLoadRequest> LoadAssetAsync(const std::string& name);
 
     // The stored bytes of an asset, unchanged (for tools and checks).
-    bool ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>& out,
-                        std::string* error);
+    Status ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>& out);
 
     void Unload(bool unloadAllLoadedObjects);
     bool IsUnloaded() const { return zip_ == nullptr; }
@@ -133,8 +134,7 @@ private:
     Bundle() = default;
     static Result<std::shared_ptr<Bundle>> Open(std::unique_ptr<ZipReader> zip,
                                                 BundleOptions options);
-    std::shared_ptr<engine::Asset> LoadTyped(const std::string& name, AssetType type,
-                                             std::string* error);
+    Result<std::shared_ptr<engine::Asset>> LoadTyped(const std::string& name, AssetType type);
     Result<std::shared_ptr<engine::Asset>> Decode(const AssetInfo& info);
     Result<std::shared_ptr<engine::Asset>> WriteVideo(const AssetInfo& info);
     World* TargetWorld() const;

@@ -92,9 +92,8 @@ Result<BundleIndex> ParseBundleIndex(std::string_view text) {
         if (p == a.end() || !p->is_string())
             return Fail(where + ": \"path\" is missing or not a string");
         entry.path = p->get<std::string>();
-        std::string reason;
-        if (!IsSafeRelativePath(entry.path, &reason))
-            return Fail(where + ": unsafe path: " + reason);
+        if (Status safe = IsSafeRelativePath(entry.path); !safe)
+            return Fail(where + ": unsafe path: " + safe.error());
 
         if (!seen.insert(entry.name).second) return Fail(where + ": duplicate name");
         index.assets.push_back(std::move(entry));

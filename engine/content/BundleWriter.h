@@ -5,14 +5,14 @@
 //
 //   engine::BundleWriter writer("lamp");
 //   writer.Add("cover", engine::AssetType::Texture, "assets/cover.png", pngBytes);
-//   std::string error;
-//   if (!writer.Write("lamp.bundle", &error)) Log::Error("{0}", error);
+//   if (engine::Status s = writer.Write("lamp.bundle"); !s) Log::Error("{0}", s.error());
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/content/BundleIndex.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -24,8 +24,8 @@ public:
     std::size_t Count() const { return index_.assets.size(); }
 
     // Checks the names (unique, non-empty) and paths (safe, unique, not the index's), then
-    // writes the archive; false with the reason, and no file, otherwise.
-    [[nodiscard]] bool Write(const std::filesystem::path& file, std::string* error) const;
+    // writes the archive; the reason, and no file, otherwise.
+    Status Write(const std::filesystem::path& file) const;
 
 private:
     BundleIndex index_;

@@ -2,7 +2,7 @@
 // A raw bytes asset: a file of a content bundle kept exactly as stored.
 //
 //   auto db = bundle->LoadAsset<engine::BytesAsset>("targets");
-//   if (db) Parse(db->Bytes());
+//   if (db) Parse((*db)->Bytes());
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 // A text asset: the text of a file in a content bundle (UTF-8, as stored).
 //
 //   auto notes = bundle->LoadAsset<engine::TextAsset>("notes");
-//   if (notes) Log::Info("{0}", notes->Text());
+//   if (notes) Log::Info("{0}", (*notes)->Text());
 #include <string>
 #include <utility>
 

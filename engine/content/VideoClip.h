@@ -3,7 +3,7 @@
 // written out under the folder the bundle was given (BundleOptions::fileFolder).
 //
 //   auto clip = bundle->LoadAsset<engine::VideoClip>("intro");
-//   if (clip) player->SetUrl(clip->Path().string());
+//   if (clip) player->SetUrl((*clip)->Path().string());
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -81,8 +81,8 @@ Status ZipReader::Scan(std::size_t maxEntries) {
         Entry entry{st.name, st.size, st.comp_size};
         std::string_view checked = entry.name;
         if (checked.size() > 1 && checked.back() == '/') checked.remove_suffix(1);  // a folder
-        if (std::string reason; !IsSafeRelativePath(checked, &reason))
-            return Status::Error("unsafe archive entry name: " + reason);
+        if (Status safe = IsSafeRelativePath(checked); !safe)
+            return Status::Error("unsafe archive entry name: " + safe.error());
         if (!byName_.emplace(entry.name, entries_.size()).second)
             return Status::Error("archive entry \"" + entry.name + "\" appears twice");
         entries_.push_back(std::move(entry));

@@ -62,13 +62,9 @@ std::string Digest::FinishHex() {
     return Hex(digest, length);
 }
 
-std::optional<std::string> DigestHexOfFile(DigestKind kind, const std::filesystem::path& path,
-                                           std::string* error) {
+Result<std::string> DigestHexOfFile(DigestKind kind, const std::filesystem::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    if (!f) return Status::Error("cannot open " + path.string() + ": " + std::strerror(errno));
     Digest digest(kind);
     std::vector<std::uint8_t> buffer(1 << 20);
     for (;;) {
@@ -78,10 +74,7 @@ std::optional<std::string> DigestHexOfFile(DigestKind kind, const std::filesyste
     }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) {
-        if (error) *error = "cannot read " + path.string();
-        return std::nullopt;
-    }
+    if (failed) return Status::Error("cannot read " + path.string());
     return digest.FinishHex();
 }
 

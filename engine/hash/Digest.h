@@ -3,16 +3,16 @@
 //
 //   engine::Md5Hex(bytes);                            // 32 hex digits
 //   engine::Sha512Hex(bytes);                         // 128 hex digits
-//   std::string error;
-//   auto hex = engine::Md5HexOfFile(path, &error);    // nothing when the file cannot be read
+//   auto hex = engine::Md5HexOfFile(path);            // the reason when the file cannot be read
 //   engine::Digest md5(engine::DigestKind::Md5);
 //   md5.Update(chunk); ...; md5.FinishHex();
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -21,13 +21,10 @@ enum class DigestKind { Md5, Sha512 };
 std::string Md5Hex(std::span<const std::uint8_t> data);
 std::string Sha512Hex(std::span<const std::uint8_t> data);
 
-// Reads the whole file in bounded chunks; nothing (with the reason) when it cannot be read.
-[[nodiscard]] std::optional<std::string> DigestHexOfFile(DigestKind kind,
-                                                         const std::filesystem::path& path,
-                                                         std::string* error = nullptr);
-[[nodiscard]] inline std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path,
-                                                             std::string* error = nullptr) {
-    return DigestHexOfFile(DigestKind::Md5, path, error);
+// Reads the whole file in bounded chunks; the reason when it cannot be read.
+Result<std::string> DigestHexOfFile(DigestKind kind, const std::filesystem::path& path);
+inline Result<std::string> Md5HexOfFile(const std::filesystem::path& path) {
+    return DigestHexOfFile(DigestKind::Md5, path);
 }
 
 // An incremental digest.

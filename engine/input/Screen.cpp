@@ -66,24 +66,17 @@ void Screen::Reset() {
     TheState() = State{};
 }
 
-bool Screen::ParseSize(std::string_view text, int& width, int& height, std::string* error) {
+Result<glm::ivec2> Screen::ParseSize(std::string_view text) {
     const auto x = text.find_first_of("xX");
     int w = 0;
     int h = 0;
     if (x == std::string_view::npos || !ParseSide(text.substr(0, x), w) ||
-        !ParseSide(text.substr(x + 1), h)) {
-        if (error) *error = "expected the screen size as WIDTHxHEIGHT, for example 1080x1920";
-        return false;
-    }
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
-        if (error)
-            *error = "each side of the screen must be between 1 and " + std::to_string(kMaxSide) +
-                     " pixels";
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
+        !ParseSide(text.substr(x + 1), h))
+        return Status::Error("expected the screen size as WIDTHxHEIGHT, for example 1080x1920");
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        return Status::Error("each side of the screen must be between 1 and " +
+                             std::to_string(kMaxSide) + " pixels");
+    return glm::ivec2(w, h);
 }
 
 }  // namespace engine

@@ -4,12 +4,14 @@
 //
 //   engine::Screen::SetSize(1080, 1920);
 //   glm::vec2 size = engine::Screen::Size();           // (1080, 1920)
-//   int w, h;  std::string why;
-//   if (!engine::Screen::ParseSize("720x1280", w, h, &why)) { ... }
+//   auto size = engine::Screen::ParseSize("720x1280");  // size->x == 720, size->y == 1280
+//   if (!size) std::cerr << size.error();
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -35,8 +37,8 @@ public:
     // Back to the default size, safe area and dpi (tests).
     static void Reset();
 
-    // Parses "WxH" (for example "1080x1920"); explains a refusal in `error`.
-    static bool ParseSize(std::string_view text, int& width, int& height, std::string* error);
+    // Parses "WxH" (for example "1080x1920") into (width, height); the reason of a refusal.
+    static Result<glm::ivec2> ParseSize(std::string_view text);
 };
 
 }  // namespace engine

@@ -54,21 +54,23 @@ void BundleCache::RemoveOtherVersions(std::string_view url, const Hash128& versi
     for (const auto& p : others) std::filesystem::remove(p, ec);
 }
 
-bool BundleCache::Remove(std::string_view url, std::string* error) const {
+Status BundleCache::Remove(std::string_view url) const {
     std::error_code ec;
     std::filesystem::remove_all(folder_ / AddressDigest(url), ec);
-    if (ec && error)
-        *error = "Cannot remove cached bundle of " + std::string(url) + ": " + ec.message();
-    return !ec;
+    if (ec)
+        return Status::Error("Cannot remove cached bundle of " + std::string(url) + ": " +
+                             ec.message());
+    return {};
 }
 
-bool BundleCache::Clear(std::string* error) const {
+Status BundleCache::Clear() const {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
     if (!ec) std::filesystem::create_directories(folder_, ec);
-    if (ec && error)
-        *error = "Cannot clear the bundle cache " + folder_.string() + ": " + ec.message();
-    return !ec;
+    if (ec)
+        return Status::Error("Cannot clear the bundle cache " + folder_.string() + ": " +
+                             ec.message());
+    return {};
 }
 
 }  // namespace engine

@@ -4,8 +4,7 @@
 //
 //   engine::BundleCache cache = engine::BundleCache::Default();   // <data folder>/BundleCache
 //   if (cache.Contains(url, *engine::Hash128::Parse(hash))) ...   // served without a transfer
-//   std::string error;
-//   if (!cache.Clear(&error)) Log::Error("{0}", error);
+//   if (engine::Status s = cache.Clear(); !s) Log::Error("{0}", s.error());
 //
 // Layout: <folder>/<digest of the address>/<version>.bundle, where the digest is the first 32
 // hexadecimal digits of the address's SHA-256. Addresses never become file names, so no
@@ -14,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Status.h"
 #include "engine/net/Hash128.h"
 
 namespace engine {
@@ -32,9 +32,9 @@ public:
     // Deletes the stored versions of the address other than `version`.
     void RemoveOtherVersions(std::string_view url, const Hash128& version) const;
     // Deletes every stored version of the address.
-    bool Remove(std::string_view url, std::string* error = nullptr) const;
+    Status Remove(std::string_view url) const;
     // Deletes everything under the folder and leaves it there, empty.
-    bool Clear(std::string* error = nullptr) const;
+    Status Clear() const;
 
     // The folder name of an address: 32 lowercase hexadecimal digits.
     static std::string AddressDigest(std::string_view url);

@@ -9,8 +9,7 @@ Status CheckReceivedBundle(const std::filesystem::path& file, const BundleOption
     auto fail = [](const std::string& reason) {
         return Status::Error(std::string(web_error::kBundleLoadPrefix) + reason);
     };
-    std::string reason;
-    if (!Bundle::LoadFromFile(file, &reason, options)) return fail(reason);
+    if (auto opened = Bundle::LoadFromFile(file, options); !opened) return fail(opened.error());
     auto zip = ZipReader::OpenFile(file, options.maxEntries);
     if (!zip) return fail(zip.error());
     const auto ignore = [](const std::uint8_t*, std::size_t) { return true; };

@@ -54,17 +54,16 @@ void BundleRequest::Transferred(WebRequest& request) {
             return End(whole.error());
         }
     }
-    std::string reason;
-    auto bundle = Bundle::LoadFromFile(filePath_, &reason, options_);
+    Result<std::shared_ptr<Bundle>> bundle = Bundle::LoadFromFile(filePath_, options_);
     if (!bundle) {
         std::error_code ec;
         std::filesystem::remove(filePath_, ec);
         // A damaged cache entry is fetched again (this replaces `request`, which is allowed
         // inside its own completion).
         if (fromCache_) return Download();
-        return End(std::string(web_error::kBundleLoadPrefix) + reason);
+        return End(std::string(web_error::kBundleLoadPrefix) + bundle.error());
     }
-    bundle_ = std::move(bundle);
+    bundle_ = std::move(bundle).value();
     if (!fromCache_) cache_.RemoveOtherVersions(url_, *hash_);
     End({});
 }

@@ -6,18 +6,13 @@
 
 namespace engine {
 
-std::shared_ptr<TemplateAsset> LoadTemplate(World& world, const std::string& name,
-                                            std::string_view json, AssetSource* assets,
-                                            std::string* error) {
+Result<std::shared_ptr<TemplateAsset>> LoadTemplate(World& world, const std::string& name,
+                                                    std::string_view json, AssetSource* assets) {
     Result<std::vector<GameObject*>> roots = BuildTree(world, json, name, assets);
-    if (!roots) {
-        if (error) *error = roots.error();
-        return nullptr;
-    }
+    if (!roots) return roots.status();
     if (roots->size() != 1) {
         for (GameObject* r : *roots) world.DestroyImmediate(r);
-        if (error) *error = name + ": a template needs exactly one root object";
-        return nullptr;
+        return Status::Error(name + ": a template needs exactly one root object");
     }
     return std::make_shared<TemplateAsset>(name, Ref<GameObject>(roots->front()));
 }

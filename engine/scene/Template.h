@@ -3,16 +3,16 @@
 // hidden, inactive holder (so none of their callbacks run) and copied into the scene with
 // Instantiate. A template's root can be inspected like any object (GetComponent).
 //
-//   std::string error;
-//   auto t = engine::LoadTemplate(world, "Lamp", jsonText, &bundle, &error);
-//   if (!t) Log::Error("{0}", error);
-//   GameObject* lamp = engine::Instantiate(*t->Root(), &parent->GetTransform());
+//   auto t = engine::LoadTemplate(world, "Lamp", jsonText, &bundle);
+//   if (!t) return Log::Error("{0}", t.error());
+//   GameObject* lamp = engine::Instantiate(*(*t)->Root(), &parent->GetTransform());
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Asset.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -33,12 +33,11 @@ private:
 };
 
 // Parses a template file and builds its tree in the world's hidden holder. Asset references
-// are looked up in `assets` (may be null: then any asset reference is an error). Returns
-// null with a message naming the file, the object and the field on any error; nothing is
-// left behind then.
-[[nodiscard]] std::shared_ptr<TemplateAsset> LoadTemplate(World& world, const std::string& name,
-                                                          std::string_view json,
-                                                          AssetSource* assets, std::string* error);
+// are looked up in `assets` (may be null: then any asset reference is an error). Fails with
+// a message naming the file, the object and the field on any error; nothing is left behind
+// then.
+Result<std::shared_ptr<TemplateAsset>> LoadTemplate(World& world, const std::string& name,
+                                                    std::string_view json, AssetSource* assets);
 
 // A deep copy of a live or template object tree, as the last child of `parent` (null: at
 // the root), with references inside the tree remapped to the copies.

@@ -36,8 +36,10 @@ std::shared_ptr<Asset> ResourceAssets::FindAsset(const std::string& name, AssetT
             error = "the template refers to itself";
         } else if (auto text = Resources::LoadText("Templates/" + name); !text) {
             error = text.error();
+        } else if (auto built = LoadTemplate(world_, name, text->text, this); !built) {
+            error = built.error();
         } else {
-            asset = LoadTemplate(world_, name, text->text, this, &error);
+            asset = std::move(built).value();
         }
         loading_.erase(name);
     } else if (type == AssetType::Texture) {

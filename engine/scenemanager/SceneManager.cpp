@@ -25,17 +25,12 @@ const std::vector<std::string>& SceneManager::BuildScenes() {
     return Scenes();
 }
 
-bool SceneManager::LoadScene(World& world, int index, std::string* error) {
+Status SceneManager::LoadScene(World& world, int index) {
     const auto& scenes = Scenes();
-    if (index < 0 || index >= static_cast<int>(scenes.size())) {
-        *error = "there is no scene " + std::to_string(index);
-        return false;
-    }
+    if (index < 0 || index >= static_cast<int>(scenes.size()))
+        return Status::Error("there is no scene " + std::to_string(index));
     auto text = Resources::LoadText(scenes[index]);
-    if (!text) {
-        *error = text.error();
-        return false;
-    }
+    if (!text) return text.status();
     // Built first, so a bad file leaves the current scene as it was.
     ResourceAssets assets(world);
     // By reference: the new scene's callbacks run before the old one is destroyed.
@@ -43,14 +38,12 @@ bool SceneManager::LoadScene(World& world, int index, std::string* error) {
     for (const auto& root : world.RootObjects()) {
         if (!world.IsHolder(*root)) old.emplace_back(root.get());
     }
-    if (auto roots = engine::LoadScene(world, text->text, scenes[index], &assets); !roots) {
-        *error = roots.error();
-        return false;
-    }
+    if (auto roots = engine::LoadScene(world, text->text, scenes[index], &assets); !roots)
+        return roots.status();
     for (const Ref<GameObject>& o : old) {
         if (o) world.Destroy(o.Get());
     }
-    return true;
+    return {};
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(World& world, int index) {
@@ -60,11 +53,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(World& world, i
     *hook = world.AddFrameHook(FrameStep::DeliverCompletions, [&world, op, index, requested, hook] {
         if (world.GetTime().FrameCount() <= requested || !op->allowSceneActivation) return;
         world.RemoveFrameHook(*hook);
-        std::string error;
-        if (!LoadScene(world, index, &error)) {
+        if (Status loaded = LoadScene(world, index); !loaded) {
             op->failed = true;
-            op->error = error;
-            Log::Error("Scene {0} cannot be loaded: {1}", index, error);
+            op->error = loaded.error();
+            Log::Error("Scene {0} cannot be loaded: {1}", index, op->error);
         }
         op->isDone = true;
     });

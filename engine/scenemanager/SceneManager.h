@@ -4,12 +4,14 @@
 // frame) and builds the new one with the built-in resources as its assets.
 //
 //   engine::SceneManager::SetBuildScenes({"Scenes/Initialization", "Scenes/Main"});
-//   if (!engine::SceneManager::LoadScene(world, 0, &error)) ...  // now
+//   if (engine::Status s = engine::SceneManager::LoadScene(world, 0); !s) ...  // now
 //   auto op = engine::SceneManager::LoadSceneAsync(world, 1);  // on a later frame
 //   while (!op->isDone) co_await engine::NextFrame();
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -29,9 +31,9 @@ public:
     static void SetBuildScenes(std::vector<std::string> resourceNames);
     static const std::vector<std::string>& BuildScenes();
 
-    // Replaces the current scene with scene `index`. False with `error` (and nothing
-    // changed) when there is no such scene or its file is bad.
-    [[nodiscard]] static bool LoadScene(World& world, int index, std::string* error);
+    // Replaces the current scene with scene `index`. Fails (and nothing changes) when there
+    // is no such scene or its file is bad.
+    static Status LoadScene(World& world, int index);
     // The same on a later frame. A failure is logged as an error and reported in the
     // operation.
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(World& world, int index);

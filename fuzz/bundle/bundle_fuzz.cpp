@@ -48,12 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.maxTextureSize = 512;
     options.fileFolder = ScratchFolder();
     options.world = &scratch.world;
-    std::string error;
-    auto bundle = engine::Bundle::LoadFromMemory(std::vector<std::uint8_t>(data, data + size),
-                                                 &error, options);
+    // Refused archives and assets are the expected outcome of most inputs: only crashes and
+    // leaks count here.
+    auto bundle =
+        engine::Bundle::LoadFromMemory(std::vector<std::uint8_t>(data, data + size), options);
     if (bundle) {
-        for (const auto& asset : bundle->Assets()) bundle->LoadAsset(asset.name);
-        bundle->Unload(true);
+        for (const auto& asset : (*bundle)->Assets())
+            (*bundle)->LoadAsset(asset.name).IgnoreError();
+        (*bundle)->Unload(true);
     }
     scratch.world.RunFrame(1 / 60.0);
     std::error_code ec;

@@ -12,11 +12,6 @@
 namespace vireo {
 namespace {
 
-bool Fail(std::string* error, std::string reason) {
-    if (error) *error = std::move(reason);
-    return false;
-}
-
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -53,18 +48,17 @@ bool WriteAll(int fd, std::span<const std::uint8_t> data) {
 
 }  // namespace
 
-std::string CacheFiles::Confine(const std::string& root, std::string_view cachePath,
-                                std::string_view fileName, std::string* error) {
+engine::Result<std::string> CacheFiles::Confine(const std::string& root, std::string_view cachePath,
+                                                std::string_view fileName) {
     const auto refuse = [&](const std::string& reason) {
-        Fail(error,
-             "refused cache file " + Quoted(fileName) + " in " + Quoted(cachePath) + ": " + reason);
-        return std::string();
+        return engine::Status::Error("refused cache file " + Quoted(fileName) + " in " +
+                                     Quoted(cachePath) + ": " + reason);
     };
     if (fileName.empty()) return refuse("empty file name");
     if (fileName.find('/') != std::string_view::npos) return refuse("\"/\" in a file name");
     if (fileName == "." || fileName == "..") return refuse("not a file name");
-    std::string reason;
-    if (!engine::IsSafeRelativePath(fileName, &reason)) return refuse(reason);
+    if (engine::Status safe = engine::IsSafeRelativePath(fileName); !safe)
+        return refuse(safe.error());
     if (EndsWith(fileName, kHashSuffix) || EndsWith(fileName, kTempSuffix))
         return refuse("the name ends with a suffix the cache keeps for its own files");
     if (!cachePath.empty() && cachePath.front() == '/') return refuse("absolute sub-folder");
@@ -84,7 +78,8 @@ std::string CacheFiles::Confine(const std::string& root, std::string_view cacheP
     }
     relative.append(CacheNames::Fit(std::string(fileName)));
 
-    if (engine::ConfinedPath(root, relative, &reason).empty()) return refuse(reason);
+    if (auto confined = engine::ConfinedPath(root, relative); !confined)
+        return refuse(confined.error());
     return root + "/" + relative;
 }
 
@@ -92,34 +87,36 @@ std::string CacheFiles::TempPath(const std::string& path) {
     return path + std::string(kTempSuffix);
 }
 
-bool CacheFiles::WriteReplacing(const std::string& path, std::span<const std::uint8_t> data,
-                                std::string* error) {
+engine::Status CacheFiles::WriteReplacing(const std::string& path,
+                                          std::span<const std::uint8_t> data) {
     const std::string temp = TempPath(path);
     const int fd =
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return Fail(error, "cannot create " + Quoted(temp) + ": " + std::strerror(errno));
+    if (fd < 0)
+        return engine::Status::Error("cannot create " + Quoted(temp) + ": " + std::strerror(errno));
     const bool written = WriteAll(fd, data);
     const int writeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         const int e = written ? errno : writeErrno;
         ::unlink(temp.c_str());
-        return Fail(error, "cannot write " + Quoted(temp) + ": " + std::strerror(e));
+        return engine::Status::Error("cannot write " + Quoted(temp) + ": " + std::strerror(e));
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
-        return Fail(error, "cannot rename " + Quoted(temp) + " into place: " + std::strerror(e));
+        return engine::Status::Error("cannot rename " + Quoted(temp) +
+                                     " into place: " + std::strerror(e));
     }
-    return true;
+    return {};
 }
 
-bool CacheFiles::MoveReplacing(const std::filesystem::path& source, const std::string& path,
-                               std::string* error) {
-    if (::rename(source.c_str(), path.c_str()) == 0) return true;
+engine::Status CacheFiles::MoveReplacing(const std::filesystem::path& source,
+                                         const std::string& path) {
+    if (::rename(source.c_str(), path.c_str()) == 0) return {};
     if (errno != EXDEV)
-        return Fail(error, "cannot move " + Quoted(source.string()) + " to " + Quoted(path) + ": " +
-                               std::strerror(errno));
+        return engine::Status::Error("cannot move " + Quoted(source.string()) + " to " +
+                                     Quoted(path) + ": " + std::strerror(errno));
     // Another file system: copy beside the target, then rename.
     const std::string temp = TempPath(path);
     std::error_code ec;
@@ -134,16 +131,16 @@ bool CacheFiles::MoveReplacing(const std::filesystem::path& source, const std::s
     if (ec) {
         const std::string reason = ec.message();
         std::filesystem::remove(temp, ec);
-        return Fail(error, "cannot copy " + Quoted(source.string()) + " to " + Quoted(path) + ": " +
-                               reason);
+        return engine::Status::Error("cannot copy " + Quoted(source.string()) + " to " +
+                                     Quoted(path) + ": " + reason);
     }
     std::filesystem::remove(source, ec);
-    return true;
+    return {};
 }
 
-bool CacheFiles::RemoveIfPresent(const std::string& path, std::string* error) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    return Fail(error, "cannot remove " + Quoted(path) + ": " + std::strerror(errno));
+engine::Status CacheFiles::RemoveIfPresent(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+    return engine::Status::Error("cannot remove " + Quoted(path) + ": " + std::strerror(errno));
 }
 
 }  // namespace vireo

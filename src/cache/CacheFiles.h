@@ -3,15 +3,16 @@
 // outside data into a path under the cache root, and writes that replace a file atomically
 // (a temporary file beside the target, synced, then renamed into place).
 //
-//   std::string error;
-//   std::string path = vireo::CacheFiles::Confine(root, "TargetDatabase", name, &error);
-//   if (path.empty()) return fail(error);               // refused: nothing is written
-//   if (!vireo::CacheFiles::WriteReplacing(path, bytes, &error)) return fail(error);
+//   auto path = vireo::CacheFiles::Confine(root, "TargetDatabase", name);
+//   if (!path) return path.status();                    // refused: nothing is written
+//   if (engine::Status s = vireo::CacheFiles::WriteReplacing(*path, bytes); !s) return s;
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Status.h"
 
 namespace vireo {
 
@@ -25,20 +26,20 @@ public:
     // the file name is one plain name (not empty, ".", "..", no "/", backslash, colon, NUL
     // or other control character, no reserved suffix), the sub-folder is relative and free
     // of "." and ".." parts, and the result, with links already on disk resolved, stays
-    // under the root. Otherwise an empty string with the reason.
-    static std::string Confine(const std::string& root, std::string_view cachePath,
-                               std::string_view fileName, std::string* error);
+    // under the root. Otherwise the reason.
+    static engine::Result<std::string> Confine(const std::string& root, std::string_view cachePath,
+                                               std::string_view fileName);
     // The path of the temporary file used while replacing `path`.
     static std::string TempPath(const std::string& path);
     // Replaces the file at `path` (folders must exist) with `data`.
-    static bool WriteReplacing(const std::string& path, std::span<const std::uint8_t> data,
-                               std::string* error);
+    static engine::Status WriteReplacing(const std::string& path,
+                                         std::span<const std::uint8_t> data);
     // Replaces the file at `path` with the file `source`, moved (or copied and then
     // removed, across file systems).
-    static bool MoveReplacing(const std::filesystem::path& source, const std::string& path,
-                              std::string* error);
-    // Removes the file if it is there; false only when it is there and cannot be removed.
-    static bool RemoveIfPresent(const std::string& path, std::string* error);
+    static engine::Status MoveReplacing(const std::filesystem::path& source,
+                                        const std::string& path);
+    // Removes the file if it is there; fails only when it is there and cannot be removed.
+    static engine::Status RemoveIfPresent(const std::string& path);
 };
 
 }  // namespace vireo

@@ -52,10 +52,10 @@ const std::string& Root() {
 }
 
 std::string PathOrLog(const std::string& fileName, const std::string& cachePath) {
-    std::string error;
-    std::string path = CacheFiles::Confine(Root(), cachePath, fileName, &error);
-    if (path.empty()) engine::Log::Error("{0}", error);
-    return path;
+    engine::Result<std::string> path = CacheFiles::Confine(Root(), cachePath, fileName);
+    if (path) return std::move(path).value();
+    engine::Log::Error("{0}", path.error());
+    return {};
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -72,29 +72,29 @@ std::optional<std::string> ReadText(const std::string& path) {
     return std::move(text).str();
 }
 
-// Puts the content at the path given; false with the reason.
-using Store = std::function<bool(const std::string& path, std::string* error)>;
+// Puts the content at the path given.
+using Store = std::function<engine::Status(const std::string& path)>;
 
 // Removes the old token, makes the folders, puts the content into place with `store`,
 // then writes the token: the steps every way of storing shares.
-std::string StoreWith(const std::string& fileName, std::string_view hash,
-                      const std::string& cachePath, const Store& store, std::string* error) {
-    std::string reason;
-    const auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return std::string();
-    };
-    const std::string path = CacheFiles::Confine(Root(), cachePath, fileName, &reason);
-    if (path.empty()) return fail(reason);
+engine::Result<std::string> StoreWith(const std::string& fileName, std::string_view hash,
+                                      const std::string& cachePath, const Store& store) {
+    engine::Result<std::string> confined = CacheFiles::Confine(Root(), cachePath, fileName);
+    if (!confined) return confined;
+    const std::string& path = *confined;
     const std::string hashPath = path + std::string(CacheFiles::kHashSuffix);
-    if (!CacheFiles::RemoveIfPresent(hashPath, &reason)) return fail(reason);
+    if (engine::Status removed = CacheFiles::RemoveIfPresent(hashPath); !removed) return removed;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (ec) return fail("cannot create the folder of \"" + path + "\": " + ec.message());
-    if (!store(path, &reason)) return fail(reason);
+    if (ec)
+        return engine::Status::Error("cannot create the folder of \"" + path +
+                                     "\": " + ec.message());
+    if (engine::Status stored = store(path); !stored) return stored;
     const auto* token = reinterpret_cast<const std::uint8_t*>(hash.data());
-    if (!CacheFiles::WriteReplacing(hashPath, {token, hash.size()}, &reason)) return fail(reason);
-    return path;
+    if (engine::Status written = CacheFiles::WriteReplacing(hashPath, {token, hash.size()});
+        !written)
+        return written;
+    return confined;
 }
 
 }  // namespace
@@ -131,43 +131,38 @@ std::optional<std::string> CustomCache::GetResourcePath(const std::string& resou
     return GetPath(CacheNames::ResourceFileName(resourceId), cachePath);
 }
 
-std::string CustomCache::CacheFile(const std::string& fileName, std::string_view hash,
-                                   const std::string& cachePath, std::span<const std::uint8_t> data,
-                                   std::string* error) {
-    return StoreWith(
-        fileName, hash, cachePath,
-        [data](const std::string& path, std::string* e) {
-            return CacheFiles::WriteReplacing(path, data, e);
-        },
-        error);
+engine::Result<std::string> CustomCache::CacheFile(const std::string& fileName,
+                                                   std::string_view hash,
+                                                   const std::string& cachePath,
+                                                   std::span<const std::uint8_t> data) {
+    return StoreWith(fileName, hash, cachePath, [data](const std::string& path) {
+        return CacheFiles::WriteReplacing(path, data);
+    });
 }
 
-std::string CustomCache::CacheResource(const std::string& resourceId, std::string_view hash,
-                                       const std::string& cachePath,
-                                       std::span<const std::uint8_t> data, std::string* error) {
-    return CacheFile(CacheNames::ResourceFileName(resourceId), hash, cachePath, data, error);
+engine::Result<std::string> CustomCache::CacheResource(const std::string& resourceId,
+                                                       std::string_view hash,
+                                                       const std::string& cachePath,
+                                                       std::span<const std::uint8_t> data) {
+    return CacheFile(CacheNames::ResourceFileName(resourceId), hash, cachePath, data);
 }
 
-std::string CustomCache::CacheFileFrom(const std::string& fileName, std::string_view hash,
-                                       const std::string& cachePath,
-                                       const std::filesystem::path& source, std::string* error) {
-    if (!IsRegularFile(source.string())) {
-        if (error) *error = "no file \"" + source.string() + "\" to store";
-        return {};
-    }
-    return StoreWith(
-        fileName, hash, cachePath,
-        [&source](const std::string& path, std::string* e) {
-            return CacheFiles::MoveReplacing(source, path, e);
-        },
-        error);
+engine::Result<std::string> CustomCache::CacheFileFrom(const std::string& fileName,
+                                                       std::string_view hash,
+                                                       const std::string& cachePath,
+                                                       const std::filesystem::path& source) {
+    if (!IsRegularFile(source.string()))
+        return engine::Status::Error("no file \"" + source.string() + "\" to store");
+    return StoreWith(fileName, hash, cachePath, [&source](const std::string& path) {
+        return CacheFiles::MoveReplacing(source, path);
+    });
 }
 
-std::string CustomCache::CacheResourceFrom(const std::string& resourceId, std::string_view hash,
-                                           const std::string& cachePath,
-                                           const std::filesystem::path& source,
-                                           std::string* error) {
-    return CacheFileFrom(CacheNames::ResourceFileName(resourceId), hash, cachePath, source, error);
+engine::Result<std::string> CustomCache::CacheResourceFrom(const std::string& resourceId,
+                                                           std::string_view hash,
+                                                           const std::string& cachePath,
+                                                           const std::filesystem::path& source) {
+    return CacheFileFrom(CacheNames::ResourceFileName(resourceId), hash, cachePath, source);
 }
 
 std::shared_ptr<engine::Bundle> CustomCache::GetCachedBundle(const std::string& resourceId,
@@ -175,10 +170,10 @@ std::shared_ptr<engine::Bundle> CustomCache::GetCachedBundle(const std::string& 
                                                              engine::BundleOptions options) {
     const auto path = GetResourcePath(resourceId, cachePath);
     if (!path) return nullptr;
-    std::string error;
-    auto bundle = engine::Bundle::LoadFromFile(*path, &error, std::move(options));
-    if (!bundle) engine::Log::Warning("Cached bundle {0} cannot be loaded: {1}", *path, error);
-    return bundle;
+    auto bundle = engine::Bundle::LoadFromFile(*path, std::move(options));
+    if (bundle) return std::move(bundle).value();
+    engine::Log::Warning("Cached bundle {0} cannot be loaded: {1}", *path, bundle.error());
+    return nullptr;
 }
 
 bool CustomCache::IsCached(const std::string& resourceId) {
@@ -200,31 +195,29 @@ void CustomCache::DeleteResource(const std::string& resourceId) {
     const auto* paths = s.listing.Find(CacheNames::ResourceFileName(resourceId));
     if (!paths) return;
     for (const std::filesystem::path& p : *paths) {
-        std::string error;
-        if (!CacheFiles::RemoveIfPresent(p.string(), &error)) engine::Log::Warning("{0}", error);
+        if (engine::Status removed = CacheFiles::RemoveIfPresent(p.string()); !removed)
+            engine::Log::Warning("{0}", removed.error());
     }
 }
 
-bool CustomCache::ClearCache(std::string* error) {
+engine::Status CustomCache::ClearCache() {
     CacheState& s = State();
     MakeRoot(s);  // the root is taken afresh from the data folder
     std::error_code ec;
     std::filesystem::remove_all(s.fullPath, ec);
     if (ec) {
-        if (error) *error = "cannot clear the cache \"" + s.fullPath + "\": " + ec.message();
+        const std::string reason = "cannot clear the cache \"" + s.fullPath + "\": " + ec.message();
         std::error_code again;
         std::filesystem::create_directories(s.fullPath, again);
-        return false;
+        return engine::Status::Error(reason);
     }
     // Its files are gone: the listing of this frame no longer holds.
     s.listing.Invalidate();
     std::filesystem::create_directories(s.fullPath, ec);
-    if (ec) {
-        if (error)
-            *error = "cannot create the cache folder \"" + s.fullPath + "\": " + ec.message();
-        return false;
-    }
-    return true;
+    if (ec)
+        return engine::Status::Error("cannot create the cache folder \"" + s.fullPath +
+                                     "\": " + ec.message());
+    return {};
 }
 
 std::uint64_t CustomCache::ListingCount() {

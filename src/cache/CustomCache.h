@@ -8,9 +8,8 @@
 // the root: "..", an absolute path, a NUL byte or a "/" in a file name are refused with an
 // error and nothing is written.
 //
-//   std::string error;
-//   auto path = vireo::CustomCache::CacheResource(url, hash, "CategoryItemCovers", bytes, &error);
-//   if (path.empty()) engine::Log::Error("{0}", error);
+//   auto path = vireo::CustomCache::CacheResource(url, hash, "CategoryItemCovers", bytes);
+//   if (!path) engine::Log::Error("{0}", path.error());
 //   if (vireo::CustomCache::GetResourceHash(url, "CategoryItemCovers") == hash) ...;  // current
 //   if (auto bundle = vireo::CustomCache::GetCachedBundle(name, "CategoryItemARHandlers")) ...;
 //   vireo::CustomCache::IsCached(url);   // any sub-folder; one directory listing per frame
@@ -30,6 +29,7 @@
 #include <string_view>
 
 #include "engine/content/Bundle.h"
+#include "engine/core/Status.h"
 
 namespace vireo {
 
@@ -59,25 +59,25 @@ public:
     static std::optional<std::string> GetResourcePath(const std::string& resourceId,
                                                       const std::string& cachePath);
 
-    // Stores `data` with its token; returns the content file's path, or an empty string
-    // with the reason in `error` (a refused name, or a file-system error).
-    static std::string CacheFile(const std::string& fileName, std::string_view hash,
-                                 const std::string& cachePath, std::span<const std::uint8_t> data,
-                                 std::string* error = nullptr);
-    static std::string CacheResource(const std::string& resourceId, std::string_view hash,
-                                     const std::string& cachePath,
-                                     std::span<const std::uint8_t> data,
-                                     std::string* error = nullptr);
+    // Stores `data` with its token; returns the content file's path, or the reason (a
+    // refused name, or a file-system error).
+    static engine::Result<std::string> CacheFile(const std::string& fileName, std::string_view hash,
+                                                 const std::string& cachePath,
+                                                 std::span<const std::uint8_t> data);
+    static engine::Result<std::string> CacheResource(const std::string& resourceId,
+                                                     std::string_view hash,
+                                                     const std::string& cachePath,
+                                                     std::span<const std::uint8_t> data);
     // The same for content already in a finished file (a download streamed to disk): the
     // file is moved into place (copied first when it is on another file system).
-    static std::string CacheFileFrom(const std::string& fileName, std::string_view hash,
-                                     const std::string& cachePath,
-                                     const std::filesystem::path& source,
-                                     std::string* error = nullptr);
-    static std::string CacheResourceFrom(const std::string& resourceId, std::string_view hash,
-                                         const std::string& cachePath,
-                                         const std::filesystem::path& source,
-                                         std::string* error = nullptr);
+    static engine::Result<std::string> CacheFileFrom(const std::string& fileName,
+                                                     std::string_view hash,
+                                                     const std::string& cachePath,
+                                                     const std::filesystem::path& source);
+    static engine::Result<std::string> CacheResourceFrom(const std::string& resourceId,
+                                                         std::string_view hash,
+                                                         const std::string& cachePath,
+                                                         const std::filesystem::path& source);
 
     // Loads the resource's cached file in `cachePath` as a content bundle; null when there
     // is none or it cannot be loaded (then logged as a warning).
@@ -91,8 +91,8 @@ public:
     // Deletes every content file, in any sub-folder, named after `resourceId`; the
     // companion "_hash" files stay.
     static void DeleteResource(const std::string& resourceId);
-    // Deletes the whole cache and leaves an empty root; false with the reason on failure.
-    static bool ClearCache(std::string* error = nullptr);
+    // Deletes the whole cache and leaves an empty root; the reason on failure.
+    static engine::Status ClearCache();
 
     // Directory listings taken so far (for checks of the one-listing-per-frame rule).
     static std::uint64_t ListingCount();

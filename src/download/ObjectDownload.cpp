@@ -138,18 +138,16 @@ void FileDownload::Completed() {
     if (!downloadRequest || !downloadRequest->Error().empty()) return;  // the error stays visible
     const std::filesystem::path received = downloadRequest->FilePath();
     WarnOnSizeMismatch(Url, received, DownloadSize);
-    std::string error;
-    const std::string stored =
-        !fileName.empty()
-            ? CustomCache::CacheFileFrom(fileName, fileHash, fileCachePath, received, &error)
-            : CustomCache::CacheResourceFrom(Url, fileHash, fileCachePath, received, &error);
-    if (stored.empty()) {
+    engine::Result<std::string> stored =
+        !fileName.empty() ? CustomCache::CacheFileFrom(fileName, fileHash, fileCachePath, received)
+                          : CustomCache::CacheResourceFrom(Url, fileHash, fileCachePath, received);
+    if (!stored) {
         // Not stored means not downloaded: report it rather than finish without a file.
-        storeError_ = "Could not store the downloaded file: " + error;
+        storeError_ = "Could not store the downloaded file: " + stored.error();
         RemoveReceived(received);
         return;
     }
-    DownloadedFilePath = stored;
+    DownloadedFilePath = std::move(stored).value();
     downloadRequest.reset();
 }
 
@@ -253,15 +251,15 @@ void AssetBundleCustomCacheDownload::Completed() {
     WarnOnSizeMismatch(Url, received, DownloadSize);
     // Only a file that opens as a bundle becomes current; the old one stays otherwise, and
     // the next request transfers again.
-    std::string error;
     if (engine::Status whole = engine::CheckReceivedBundle(received, engine::BundleOptions{});
         !whole) {
         storeError_ = whole.error();
         RemoveReceived(received);
         return;
     }
-    if (CustomCache::CacheResourceFrom(FileName, Version, cachePath, received, &error).empty()) {
-        storeError_ = "Could not store the downloaded bundle: " + error;
+    if (auto stored = CustomCache::CacheResourceFrom(FileName, Version, cachePath, received);
+        !stored) {
+        storeError_ = "Could not store the downloaded bundle: " + stored.error();
         RemoveReceived(received);
         return;
     }

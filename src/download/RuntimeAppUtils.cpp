@@ -48,13 +48,12 @@ std::string RuntimeAppUtils::GetMd5Hash(std::span<const std::uint8_t> data) {
 std::string RuntimeAppUtils::GetMd5HashOfFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return {};
-    std::string error;
-    auto hex = engine::Md5HexOfFile(path, &error);
+    auto hex = engine::Md5HexOfFile(path);
     if (!hex) {
-        engine::Log::Error("{0}", error);
+        engine::Log::Error("{0}", hex.error());
         return {};
     }
-    return *hex;
+    return std::move(hex).value();
 }
 
 RuntimeAppUtils::DownloadSpeed::DownloadSpeed(float interval, const engine::Time& time)

@@ -208,8 +208,8 @@ TEST_F(PackedDemo, EveryItemHasAPackedCoverOnTheServer) {
             << item->name;
         const std::string file = "covers/" + item->name + "_Copertina.bundle";
         EXPECT_EQ(cover->Url, server.BaseUrl() + file);
-        std::string error;
-        EXPECT_EQ(cover->Hash, engine::Md5HexOfFile(served / file, &error).value_or(error));
+        const auto hash = engine::Md5HexOfFile(served / file);
+        EXPECT_EQ(cover->Hash, hash.value_or(hash.error()));
         EXPECT_EQ(cover->ContentLength,
                   static_cast<std::int64_t>(std::filesystem::file_size(served / file)));
     }

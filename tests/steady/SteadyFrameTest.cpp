@@ -104,8 +104,7 @@ TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
         }
         arsdk::ArSession::Reset();
         auto world = std::make_unique<engine::World>();
-        std::string error;
-        ASSERT_TRUE(engine::SceneManager::LoadScene(*world, 1, &error)) << error;
+        ASSERT_EQ(engine::SceneManager::LoadScene(*world, 1).error(), "");
         ASSERT_TRUE(Settle(*world));
         if (c.category) {
             MainAppHandler::Instance.Get()->OpenCategory(c.category);

@@ -30,8 +30,7 @@ inline std::string CoverBundleBytes(const std::string& name, bool withInfoFirst 
     engine::BundleWriter writer(name);
     if (withInfoFirst) writer.Add("info", engine::AssetType::Text, "info.txt", {'h', 'i'});
     writer.Add("cover", engine::AssetType::Texture, "cover.png", kTinyPng);
-    std::string error;
-    EXPECT_TRUE(writer.Write(dir.Path() / "cover.bundle", &error)) << error;
+    EXPECT_EQ(writer.Write(dir.Path() / "cover.bundle").error(), "");
     std::ifstream in(dir.Path() / "cover.bundle", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -14,10 +14,10 @@ namespace vireo::bundletool {
 namespace {
 
 std::shared_ptr<engine::Bundle> Open(const std::filesystem::path& file, std::ostream& err) {
-    std::string error;
-    auto bundle = engine::Bundle::LoadFromFile(file, &error);
-    if (!bundle) err << "vireo-bundle: " << error << "\n";
-    return bundle;
+    auto bundle = engine::Bundle::LoadFromFile(file);
+    if (bundle) return std::move(bundle).value();
+    err << "vireo-bundle: " << bundle.error() << "\n";
+    return nullptr;
 }
 
 engine::Status CheckTemplate(const std::vector<std::uint8_t>& bytes) {
@@ -29,22 +29,18 @@ engine::Status CheckTemplate(const std::vector<std::uint8_t>& bytes) {
 }
 
 engine::Status CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInfo& a) {
-    std::string error;
     std::vector<std::uint8_t> bytes;
     switch (a.type) {
         case engine::AssetType::Texture:
-            if (!bundle.LoadAsset<engine::Texture>(a.name, &error))
-                return engine::Status::Error(error);
-            return {};
+            return bundle.LoadAsset<engine::Texture>(a.name).status();
         case engine::AssetType::Template:
-            if (!bundle.ReadAssetBytes(a.name, bytes, &error)) return engine::Status::Error(error);
+            if (engine::Status read = bundle.ReadAssetBytes(a.name, bytes); !read) return read;
             return CheckTemplate(bytes);
         case engine::AssetType::Text:
         case engine::AssetType::Bytes:
         case engine::AssetType::Video:
         case engine::AssetType::Audio:
-            if (!bundle.ReadAssetBytes(a.name, bytes, &error)) return engine::Status::Error(error);
-            return {};
+            return bundle.ReadAssetBytes(a.name, bytes);
     }
     return engine::Status::Error("unknown asset type");
 }

@@ -82,9 +82,8 @@ engine::Status PackFolder(const fs::path& folder, const fs::path& output, std::s
     std::uint64_t total = 0;
     for (const fs::path& relative : files) {
         const std::string path = relative.generic_string();
-        std::string reason;
-        if (!engine::IsSafeRelativePath(path, &reason))
-            return Fail("cannot pack \"" + path + "\": " + reason);
+        if (engine::Status safe = engine::IsSafeRelativePath(path); !safe)
+            return Fail("cannot pack \"" + path + "\": " + safe.error());
         fs::path stem = relative;
         stem.replace_extension();
         const std::string assetName = stem.generic_string();
@@ -105,7 +104,7 @@ engine::Status PackFolder(const fs::path& folder, const fs::path& output, std::s
         writer.Add(assetName, TypeForExtension(relative.extension().string()), "assets/" + path,
                    std::move(bytes));
     }
-    if (std::string error; !writer.Write(output, &error)) return Fail(std::move(error));
+    if (engine::Status written = writer.Write(output); !written) return written;
     report << "packed " << writer.Count() << " asset" << (writer.Count() == 1 ? "" : "s")
            << " into " << output.string() << "\n";
     return {};

@@ -40,10 +40,12 @@ struct DemoServer::State {
     }
 
     bool ServeFile(const std::string& name, httplib::Response& response) {
-        std::string reason;
-        const std::filesystem::path file = engine::ConfinedPath(folder, name, &reason);
+        // A name that leads outside the folder is answered as a missing file.
+        const engine::Result<std::filesystem::path> confined = engine::ConfinedPath(folder, name);
+        if (!confined) return false;
+        const std::filesystem::path& file = *confined;
         std::error_code ec;
-        if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+        if (!std::filesystem::is_regular_file(file, ec)) return false;
         const auto size = std::filesystem::file_size(file, ec);
         if (ec) return false;
         auto in = std::make_shared<std::ifstream>(file, std::ios::binary);

@@ -140,13 +140,12 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         app.edition == "kids" ? vireo::AppVersionImplementation::CurrentVersion::VireoKids
                               : vireo::AppVersionImplementation::CurrentVersion::Vireo);
     engine::SceneManager::SetBuildScenes(kBuildScenes);
-    int width = 0, height = 0;
-    std::string why;
-    if (!engine::Screen::ParseSize(app.screen, width, height, &why)) {
-        std::cerr << "vireo: --screen: " << why << "\n";
+    const auto screen = engine::Screen::ParseSize(app.screen);
+    if (!screen) {
+        std::cerr << "vireo: --screen: " << screen.error() << "\n";
         return 2;
     }
-    engine::Screen::SetSize(width, height);
+    engine::Screen::SetSize(screen->x, screen->y);
     if (!app.location.empty()) {
         const auto location = engine::LocationService::ParseOption(app.location);
         if (!location) {
@@ -195,8 +194,9 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     }
     if (!app.scene.empty()) {
         if (!LoadSceneFile(host.GetWorld(), app.scene)) return 1;
-    } else if (!engine::SceneManager::LoadScene(host.GetWorld(), 0, &why)) {
-        std::cerr << "vireo: " << why << "\n";
+    } else if (engine::Status loaded = engine::SceneManager::LoadScene(host.GetWorld(), 0);
+               !loaded) {
+        std::cerr << "vireo: " << loaded.error() << "\n";
         return 1;
     }
     if (player) player->Attach(host.GetWorld());

@@ -78,14 +78,12 @@ struct BundleTemplateTest : ::testing::Test {
         w.Add("Pong", AssetType::Template, "assets/Pong.json", test::Text(Holding("Ping")));
         w.Add("Outer", AssetType::Template, "assets/Outer.json",
               test::Text(Holding("ItemMenuTextures")));
-        std::string error;
-        EXPECT_TRUE(w.Write(file, &error)) << error;
+        EXPECT_EQ(w.Write(file).error(), "");
     }
     std::shared_ptr<Bundle> Open() {
-        std::string error;
-        auto b = Bundle::LoadFromFile(file, &error);
-        EXPECT_NE(b, nullptr) << error;
-        return b;
+        auto b = Bundle::LoadFromFile(file);
+        EXPECT_TRUE(b) << b.error();
+        return b.value_or(nullptr);
     }
 };
 
@@ -99,8 +97,8 @@ TEST_F(BundleTemplateTest, TemplateSurvivesPackLoadAndTwoInstantiations) {
     ASSERT_NE(menu->Root(), nullptr);
     EXPECT_FALSE(menu->Root()->ActiveInHierarchy());  // held out of the scene
 
-    auto t1 = bundle->LoadAsset<Texture>("t1");
-    auto t2 = bundle->LoadAsset<Texture>("sub/t2");
+    auto t1 = bundle->LoadAsset<Texture>("t1").value_or(nullptr);
+    auto t2 = bundle->LoadAsset<Texture>("sub/t2").value_or(nullptr);
     GameObject* parent = world.CreateObject("arObjectsRoot");
     for (int i = 0; i < 2; ++i) {
         GameObject* copy = Instantiate(*menu->Root(), &parent->GetTransform());
@@ -126,27 +124,28 @@ TEST_F(BundleTemplateTest, TemplateSurvivesPackLoadAndTwoInstantiations) {
 
 TEST_F(BundleTemplateTest, BadReferencesAndCyclesFailTheTemplateOnly) {
     auto bundle = Open();
-    std::string error;
-    EXPECT_EQ(bundle->LoadAsset<TemplateAsset>("Broken", &error), nullptr);
-    EXPECT_NE(error.find("no asset named 'nowhere'"), std::string::npos) << error;
-    EXPECT_EQ(bundle->LoadAsset<TemplateAsset>("Ping", &error), nullptr);
-    EXPECT_NE(error.find("Ping"), std::string::npos) << error;
+    const auto broken = bundle->LoadAsset<TemplateAsset>("Broken");
+    EXPECT_FALSE(broken);
+    EXPECT_NE(broken.error().find("no asset named 'nowhere'"), std::string::npos) << broken.error();
+    const auto ping = bundle->LoadAsset<TemplateAsset>("Ping");
+    EXPECT_FALSE(ping);
+    EXPECT_NE(ping.error().find("Ping"), std::string::npos) << ping.error();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "its templates refer back to it"));
     // A template holding another loads both.
-    auto outer = bundle->LoadAsset<TemplateAsset>("Outer", &error);
-    ASSERT_NE(outer, nullptr) << error;
-    EXPECT_EQ(outer->Root()->GetComponent<MenuTextures>()->extra,
-              bundle->LoadAsset("ItemMenuTextures"));
+    auto outer = bundle->LoadAsset<TemplateAsset>("Outer");
+    ASSERT_TRUE(outer) << outer.error();
+    EXPECT_EQ((*outer)->Root()->GetComponent<MenuTextures>()->extra,
+              bundle->LoadAsset("ItemMenuTextures").value_or(nullptr));
 }
 
 TEST_F(BundleTemplateTest, UnloadingWithObjectsDestroysTemplateTreesButNotInstances) {
     auto bundle = Open();
-    auto menu = bundle->LoadAsset<TemplateAsset>("ItemMenuTextures");
+    auto menu = bundle->LoadAsset<TemplateAsset>("ItemMenuTextures").value_or(nullptr);
     ASSERT_NE(menu, nullptr);
     GameObject* copy = Instantiate(*menu->Root());
     Ref<GameObject> instance = copy;
     auto kept = Open();
-    auto keptMenu = kept->LoadAsset<TemplateAsset>("ItemMenuTextures");
+    auto keptMenu = kept->LoadAsset<TemplateAsset>("ItemMenuTextures").value_or(nullptr);
 
     bundle->Unload(true);
     kept->Unload(false);

@@ -36,14 +36,12 @@ struct BundleTest : ::testing::Test {
         w.Add("notes", AssetType::Text, "assets/notes.txt", test::Text("hello\nworld"));
         w.Add("db", AssetType::Bytes, "assets/db.bin", Bytes{0, 1, 2, 255});
         w.Add("intro", AssetType::Video, "assets/clips/intro.mp4", clip);
-        std::string error;
-        EXPECT_TRUE(w.Write(file, &error)) << error;
+        EXPECT_EQ(w.Write(file).error(), "");
     }
     std::shared_ptr<Bundle> Open(BundleOptions options = {}) {
-        std::string error;
-        auto b = Bundle::LoadFromFile(file, &error, std::move(options));
-        EXPECT_NE(b, nullptr) << error;
-        return b;
+        auto b = Bundle::LoadFromFile(file, std::move(options));
+        EXPECT_TRUE(b) << b.error();
+        return b.value_or(nullptr);
     }
 };
 
@@ -51,34 +49,35 @@ TEST_F(BundleTest, LoadsEveryKindOfAssetFromAFileAndFromMemory) {
     for (bool fromMemory : {false, true}) {
         SCOPED_TRACE(fromMemory ? "memory" : "file");
         std::filesystem::remove_all(videos);
-        std::string error;
         BundleOptions options{.fileFolder = videos};
-        auto bundle = fromMemory ? Bundle::LoadFromMemory(test::ReadFile(file), &error, options)
-                                 : Bundle::LoadFromFile(file, &error, options);
-        ASSERT_NE(bundle, nullptr) << error;
+        auto opened = fromMemory ? Bundle::LoadFromMemory(test::ReadFile(file), options)
+                                 : Bundle::LoadFromFile(file, options);
+        ASSERT_TRUE(opened) << opened.error();
+        const std::shared_ptr<Bundle> bundle = *opened;
         EXPECT_EQ(bundle->Name(), "lamp");
         ASSERT_EQ(bundle->Assets().size(), 5u);
         EXPECT_EQ(bundle->FindInfo("notes")->size, 11u);
         EXPECT_EQ(bundle->FindInfo("intro")->type, AssetType::Video);
 
-        auto cover = bundle->LoadAsset<Texture>("cover");
+        auto cover = bundle->LoadAsset<Texture>("cover").value_or(nullptr);
         ASSERT_NE(cover, nullptr);
         EXPECT_EQ(cover->Name(), "cover");
         EXPECT_EQ(cover->Width(), 3);
         EXPECT_EQ(cover->Height(), 2);
         EXPECT_EQ(cover->Pixels(), test::Pattern(3, 2, 9));
-        auto photo = bundle->LoadAsset<Texture>("photo");
+        auto photo = bundle->LoadAsset<Texture>("photo").value_or(nullptr);
         ASSERT_NE(photo, nullptr);
         EXPECT_EQ(photo->Width(), 8);
         EXPECT_EQ(photo->Height(), 4);
         EXPECT_NEAR(photo->Pixels()[0], 200, 3);  // lossy, but close
 
-        ASSERT_NE(bundle->LoadAsset<TextAsset>("notes"), nullptr);
-        EXPECT_EQ(bundle->LoadAsset<TextAsset>("notes")->Text(), "hello\nworld");
-        ASSERT_NE(bundle->LoadAsset<BytesAsset>("db"), nullptr);
-        EXPECT_EQ(bundle->LoadAsset<BytesAsset>("db")->Bytes(), (Bytes{0, 1, 2, 255}));
+        ASSERT_NE(bundle->LoadAsset<TextAsset>("notes").value_or(nullptr), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<TextAsset>("notes").value_or(nullptr)->Text(), "hello\nworld");
+        ASSERT_NE(bundle->LoadAsset<BytesAsset>("db").value_or(nullptr), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<BytesAsset>("db").value_or(nullptr)->Bytes(),
+                  (Bytes{0, 1, 2, 255}));
 
-        auto intro = bundle->LoadAsset<VideoClip>("intro");
+        auto intro = bundle->LoadAsset<VideoClip>("intro").value_or(nullptr);
         ASSERT_NE(intro, nullptr);
         EXPECT_EQ(intro->Path(), videos / "assets" / "clips" / "intro.mp4");
         EXPECT_EQ(test::ReadFile(intro->Path()), clip);
@@ -86,7 +85,7 @@ TEST_F(BundleTest, LoadsEveryKindOfAssetFromAFileAndFromMemory) {
         EXPECT_FALSE(std::filesystem::exists(intro->Path().string() + ".part"));
 
         // Loaded once: a second load, typed or not, gives the same object.
-        EXPECT_EQ(bundle->LoadAsset("cover"), cover);
+        EXPECT_EQ(bundle->LoadAsset("cover").value_or(nullptr), cover);
         auto textures = bundle->LoadAllAssets<Texture>();
         ASSERT_EQ(textures.size(), 2u);
         EXPECT_EQ(textures[0], cover);
@@ -98,21 +97,19 @@ TEST_F(BundleTest, LoadsEveryKindOfAssetFromAFileAndFromMemory) {
 TEST_F(BundleTest, WrongTypesUnknownNamesAndMissingFoldersFailWithAReason) {
     auto bundle = Open();
     struct Case {
-        std::shared_ptr<Asset> asset;
+        Status loaded;
         std::string expected;
     };
-    std::string e1, e2, e3;
     const Case cases[] = {
-        {bundle->LoadAsset<TextAsset>("cover", &e1), "it is a texture, not a text"},
-        {bundle->LoadAsset("nothing", &e2), "no such asset"},
-        {bundle->LoadAsset<VideoClip>("intro", &e3), "no folder for video clips"},
+        {bundle->LoadAsset<TextAsset>("cover").status(), "it is a texture, not a text"},
+        {bundle->LoadAsset("nothing").status(), "no such asset"},
+        {bundle->LoadAsset<VideoClip>("intro").status(), "no folder for video clips"},
     };
-    const std::string* errors[] = {&e1, &e2, &e3};
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(cases[i].asset, nullptr) << i;
-        EXPECT_NE(errors[i]->find(cases[i].expected), std::string::npos) << *errors[i];
-        EXPECT_NE(errors[i]->find("bundle \"lamp\""), std::string::npos) << *errors[i];
-        EXPECT_TRUE(log.Contains(LogLevel::Error, cases[i].expected));
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.loaded) << c.expected;
+        EXPECT_NE(c.loaded.error().find(c.expected), std::string::npos) << c.loaded.error();
+        EXPECT_NE(c.loaded.error().find("bundle \"lamp\""), std::string::npos) << c.loaded.error();
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.expected));
     }
 }
 
@@ -204,20 +201,20 @@ TEST_F(BundleTest, ABundlesWorldThatEndedFirstLeavesItWithoutOne) {
 
 TEST_F(BundleTest, UnloadKeepsHeldValuesAndUnloadAllRemovesWrittenClips) {
     auto bundle = Open({.fileFolder = videos});
-    auto cover = bundle->LoadAsset<Texture>("cover");
-    auto intro = bundle->LoadAsset<VideoClip>("intro");
+    auto cover = bundle->LoadAsset<Texture>("cover").value_or(nullptr);
+    auto intro = bundle->LoadAsset<VideoClip>("intro").value_or(nullptr);
     ASSERT_TRUE(cover && intro);
     bundle->Unload(false);
     EXPECT_TRUE(bundle->IsUnloaded());
     EXPECT_EQ(cover->Pixels(), test::Pattern(3, 2, 9));
     EXPECT_TRUE(std::filesystem::exists(intro->Path()));
-    std::string error;
-    EXPECT_EQ(bundle->LoadAsset("cover", &error), nullptr);
-    EXPECT_NE(error.find("unloaded"), std::string::npos);
+    const auto unloaded = bundle->LoadAsset("cover");
+    EXPECT_FALSE(unloaded);
+    EXPECT_NE(unloaded.error().find("unloaded"), std::string::npos) << unloaded.error();
 
     auto again = Open({.fileFolder = videos});
-    auto clip = again->LoadAsset<VideoClip>("intro");
-    auto texture = again->LoadAsset<Texture>("cover");
+    auto clip = again->LoadAsset<VideoClip>("intro").value_or(nullptr);
+    auto texture = again->LoadAsset<Texture>("cover").value_or(nullptr);
     ASSERT_TRUE(clip && texture);
     again->Unload(true);
     EXPECT_FALSE(std::filesystem::exists(clip->Path()));
@@ -234,14 +231,13 @@ TEST(BundleAudio, AudioClipsLoadKeptEncoded) {
     vireo::test::TempDir dir;
     BundleWriter writer("sounds");
     writer.Add("chime", AssetType::Audio, "chime.wav", {'R', 'I', 'F', 'F'});
-    std::string error;
-    ASSERT_TRUE(writer.Write(dir.Path() / "s.bundle", &error)) << error;
-    auto bundle = Bundle::LoadFromFile(dir.Path() / "s.bundle", &error);
-    ASSERT_NE(bundle, nullptr) << error;
-    auto clip = bundle->LoadAsset<AudioClip>("chime");
+    ASSERT_EQ(writer.Write(dir.Path() / "s.bundle").error(), "");
+    auto bundle = Bundle::LoadFromFile(dir.Path() / "s.bundle");
+    ASSERT_TRUE(bundle) << bundle.error();
+    auto clip = (*bundle)->LoadAsset<AudioClip>("chime").value_or(nullptr);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Bytes(), (std::vector<std::uint8_t>{'R', 'I', 'F', 'F'}));
-    EXPECT_EQ(bundle->LoadAsset<Texture>("chime"), nullptr);  // the wrong type is refused
+    EXPECT_FALSE((*bundle)->LoadAsset<Texture>("chime"));  // the wrong type is refused
 }
 
 }  // namespace

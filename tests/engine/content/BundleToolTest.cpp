@@ -86,13 +86,13 @@ TEST(BundleTool, PackListVerifyAndLoad) {
     // What the tool packed, the engine loads.
     World world;
     LogCapture log;
-    std::string error;
-    auto bundle = Bundle::LoadFromFile(out, &error);
-    ASSERT_NE(bundle, nullptr) << error;
-    ASSERT_NE(bundle->LoadAsset<Texture>("ui/star"), nullptr);
-    auto lamp = bundle->LoadAsset<TemplateAsset>("Lamp", &error);
-    ASSERT_NE(lamp, nullptr) << error;
-    EXPECT_EQ(Instantiate(*lamp->Root())->GetTransform().ChildCount(), 1);
+    auto bundle = Bundle::LoadFromFile(out);
+    ASSERT_TRUE(bundle) << bundle.error();
+    const auto star = (*bundle)->LoadAsset<Texture>("ui/star");
+    ASSERT_TRUE(star) << star.error();
+    auto lamp = (*bundle)->LoadAsset<TemplateAsset>("Lamp");
+    ASSERT_TRUE(lamp) << lamp.error();
+    EXPECT_EQ(Instantiate(*(*lamp)->Root())->GetTransform().ChildCount(), 1);
 
     ToolRun named = Tool({"pack", src.string(), "-o", out, "--name", "other"});
     ASSERT_EQ(named.code, 0) << named.output;

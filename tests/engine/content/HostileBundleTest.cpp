@@ -133,13 +133,13 @@ TEST(HostileBundle, DamagedArchivesAndIndexesAreRefusedWithAReason) {
         LogCapture log;
         const auto folder = dir.Path() / "files";
         const Bytes archive = c.make(dir.Path() / "made.zip");
-        std::string fromMemory, fromFile;
-        EXPECT_EQ(Bundle::LoadFromMemory(archive, &fromMemory, SmallLimits(folder)), nullptr);
-        EXPECT_NE(fromMemory.find(c.expected), std::string::npos) << fromMemory;
+        const auto fromMemory = Bundle::LoadFromMemory(archive, SmallLimits(folder));
+        EXPECT_FALSE(fromMemory);
+        EXPECT_NE(fromMemory.error().find(c.expected), std::string::npos) << fromMemory.error();
         test::WriteFile(dir.Path() / "x.bundle", archive);
-        EXPECT_EQ(Bundle::LoadFromFile(dir.Path() / "x.bundle", &fromFile, SmallLimits(folder)),
-                  nullptr);
-        EXPECT_NE(fromFile.find(c.expected), std::string::npos) << fromFile;
+        const auto fromFile = Bundle::LoadFromFile(dir.Path() / "x.bundle", SmallLimits(folder));
+        EXPECT_FALSE(fromFile);
+        EXPECT_NE(fromFile.error().find(c.expected), std::string::npos) << fromFile.error();
         EXPECT_FALSE(std::filesystem::exists(folder));
     }
 }
@@ -181,10 +181,10 @@ TEST(HostileBundle, AssetsThatFailToDecodeFailAloneAndWriteNothingOutside) {
     at[100] = 'X';
 
     LogCapture log;
-    std::string error;
-    auto bundle = Bundle::LoadFromMemory(archive, &error, SmallLimits(folder));
-    ASSERT_NE(bundle, nullptr) << error;
-    EXPECT_NE(bundle->LoadAsset<Texture>("good"), nullptr);
+    auto opened = Bundle::LoadFromMemory(archive, SmallLimits(folder));
+    ASSERT_TRUE(opened) << opened.error();
+    const std::shared_ptr<Bundle> bundle = *opened;
+    EXPECT_NE(bundle->LoadAsset<Texture>("good").value_or(nullptr), nullptr);
     struct Case {
         const char* name;
         const char* expected;
@@ -198,12 +198,14 @@ TEST(HostileBundle, AssetsThatFailToDecodeFailAloneAndWriteNothingOutside) {
         {"escape", "leads outside"},
     };
     for (const Case& c : cases) {
-        std::string reason;
-        EXPECT_EQ(bundle->LoadAsset(c.name, &reason), nullptr) << c.name;
-        EXPECT_NE(reason.find(c.expected), std::string::npos) << c.name << ": " << reason;
+        const auto loaded = bundle->LoadAsset(c.name);
+        EXPECT_FALSE(loaded) << c.name;
+        EXPECT_NE(loaded.error().find(c.expected), std::string::npos)
+            << c.name << ": " << loaded.error();
     }
     EXPECT_TRUE(std::filesystem::is_empty(outside));
-    EXPECT_NE(bundle->LoadAsset<Texture>("good"), nullptr);  // the bundle still serves
+    EXPECT_NE(bundle->LoadAsset<Texture>("good").value_or(nullptr),
+              nullptr);  // the bundle still serves
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ TEST(SafePath, RelativeNamesAreCheckedPartByPart) {
         {"a\nb", false},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_EQ(IsSafeRelativePath(c.path, &error), c.safe) << "\"" << c.path << "\" " << error;
+        const Status safe = IsSafeRelativePath(c.path);
+        EXPECT_EQ(safe.ok(), c.safe) << "\"" << c.path << "\" " << safe.error();
         if (!c.safe) {
-            EXPECT_FALSE(error.empty()) << c.path;
+            EXPECT_FALSE(safe.error().empty()) << c.path;
         }
     }
-    EXPECT_FALSE(IsSafeRelativePath(std::string_view("a\0b", 3), nullptr));  // a NUL inside
+    EXPECT_FALSE(IsSafeRelativePath(std::string_view("a\0b", 3)));  // a NUL inside
 }
 
 TEST(SafePath, ConfinedPathStaysInsideItsRootEvenThroughLinks) {
@@ -41,16 +41,16 @@ TEST(SafePath, ConfinedPathStaysInsideItsRootEvenThroughLinks) {
     std::filesystem::create_directories(dir.Path() / "elsewhere");
     std::filesystem::create_directory_symlink(dir.Path() / "elsewhere", root / "link");
 
-    std::string error;
-    EXPECT_EQ(ConfinedPath(root, "sub/a.mp4", &error), root / "sub" / "a.mp4") << error;
-    EXPECT_EQ(ConfinedPath(root.string() + "/", "new/b.mp4", &error), root / "new" / "b.mp4")
-        << error;
+    const Result<std::filesystem::path> inSub = ConfinedPath(root, "sub/a.mp4");
+    EXPECT_EQ(inSub.value_or({}), root / "sub" / "a.mp4") << inSub.error();
+    const Result<std::filesystem::path> slashed = ConfinedPath(root.string() + "/", "new/b.mp4");
+    EXPECT_EQ(slashed.value_or({}), root / "new" / "b.mp4") << slashed.error();
     for (const char* bad : {"../x", "/tmp/x", "link/x", "link", "sub/../../x"}) {
-        error.clear();
-        EXPECT_TRUE(ConfinedPath(root, bad, &error).empty()) << bad;
-        EXPECT_FALSE(error.empty()) << bad;
+        const Result<std::filesystem::path> refused = ConfinedPath(root, bad);
+        EXPECT_FALSE(refused) << bad;
+        EXPECT_FALSE(refused.error().empty()) << bad;
     }
-    EXPECT_TRUE(ConfinedPath("", "a", &error).empty());
+    EXPECT_EQ(ConfinedPath("", "a").error(), "no folder given");
 }
 
 }  // namespace

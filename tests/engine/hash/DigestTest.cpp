@@ -36,10 +36,11 @@ TEST(Digest, FilesInChunksMatchTheWholeAndMissingFilesSaySo) {
     std::string big(3 * (1 << 20) + 17, 'x');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31);
     std::ofstream(dir.Path() / "f", std::ios::binary) << big;
-    EXPECT_EQ(Md5HexOfFile(dir.Path() / "f"), Md5Hex(Bytes(big)));
-    std::string error;
-    EXPECT_FALSE(Md5HexOfFile(dir.Path() / "missing", &error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    const Result<std::string> whole = Md5HexOfFile(dir.Path() / "f");
+    EXPECT_EQ(whole.value_or(whole.error()), Md5Hex(Bytes(big)));
+    const Result<std::string> missing = Md5HexOfFile(dir.Path() / "missing");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("cannot open"), std::string::npos) << missing.error();
 }
 
 }  // namespace

@@ -169,14 +169,12 @@ TEST(Screen, SizesFromTheCommandLine) {
         {"99999999999x1", false, 0, 0},
     };
     for (const Case& c : cases) {
-        int w = 0, h = 0;
-        std::string why;
-        EXPECT_EQ(Screen::ParseSize(c.text, w, h, &why), c.ok) << c.text;
+        const Result<glm::ivec2> size = Screen::ParseSize(c.text);
+        EXPECT_EQ(size.ok(), c.ok) << c.text << ": " << size.error();
         if (c.ok) {
-            EXPECT_EQ(w, c.w) << c.text;
-            EXPECT_EQ(h, c.h) << c.text;
+            EXPECT_EQ(size.value_or({}), glm::ivec2(c.w, c.h)) << c.text;
         } else {
-            EXPECT_FALSE(why.empty()) << c.text;
+            EXPECT_FALSE(size.error().empty()) << c.text;
         }
     }
     EXPECT_FALSE(Screen::SetSize(0, 10));

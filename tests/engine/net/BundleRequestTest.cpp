@@ -26,8 +26,7 @@ protected:
         const std::string text = "lamp bytes";
         writer.Add("data", engine::AssetType::Bytes, "data.bin",
                    std::vector<std::uint8_t>(text.begin(), text.end()));
-        std::string error;
-        EXPECT_TRUE(writer.Write(www / "lamp.bundle", &error)) << error;
+        EXPECT_EQ(writer.Write(www / "lamp.bundle").error(), "");
         url = server.Url("/lamp.bundle");
     }
 
@@ -39,7 +38,7 @@ protected:
 
     static std::string DataOf(BundleRequest& r) {
         if (!r.GetBundle()) return "(no bundle)";
-        auto asset = r.GetBundle()->LoadAsset<engine::BytesAsset>("data");
+        auto asset = r.GetBundle()->LoadAsset<engine::BytesAsset>("data").value_or(nullptr);
         if (!asset) return "(no asset)";
         return std::string(asset->Bytes().begin(), asset->Bytes().end());
     }
@@ -139,8 +138,7 @@ TEST_F(BundleRequestTest, ADamagedCacheEntryIsFetchedAgain) {
 
 TEST_F(BundleRequestTest, ClearEmptiesTheWholeCache) {
     Fetch(kV1);
-    std::string error;
-    ASSERT_TRUE(cache.Clear(&error)) << error;
+    ASSERT_EQ(cache.Clear().error(), "");
     EXPECT_TRUE(std::filesystem::is_directory(cache.Folder()));
     EXPECT_TRUE(Listing(cache.Folder()).empty());
     auto r = Fetch(kV1);

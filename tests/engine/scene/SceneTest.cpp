@@ -123,9 +123,9 @@ const char* kLampTemplate = R"({"objects": [
                                        "fields": {"partner": {"ref": "main"}}}]}]}]})";
 
 TEST_F(Fixture, TemplateFieldsReferencesAndEventsSurviveTwoInstantiations) {
-    std::string error;
-    auto tpl = LoadTemplate(world, "lamp.json", kLampTemplate, &assets, &error);
-    ASSERT_NE(tpl, nullptr) << error;
+    auto loaded = LoadTemplate(world, "lamp.json", kLampTemplate, &assets);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const std::shared_ptr<TemplateAsset> tpl = *loaded;
     GameObject* outside = world.CreateObject("Outside");
     Lamp* original = tpl->Root()->GetComponent<Lamp>();
     ASSERT_NE(original, nullptr);

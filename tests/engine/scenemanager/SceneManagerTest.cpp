@@ -35,9 +35,8 @@ TEST(SceneManager, ANewSceneMayDestroyTheOldOneWhileItLoads) {
     SceneManager::SetBuildScenes({"Old", "New"});
 
     World world;
-    std::string error;
-    ASSERT_TRUE(SceneManager::LoadScene(world, 0, &error)) << error;
-    ASSERT_TRUE(SceneManager::LoadScene(world, 1, &error)) << error;
+    ASSERT_EQ(SceneManager::LoadScene(world, 0).error(), "");
+    ASSERT_EQ(SceneManager::LoadScene(world, 1).error(), "");
     EXPECT_EQ(world.Find("Old"), nullptr);  // gone before the scene change reached it
     world.RunFrame(1 / 60.0);
     EXPECT_EQ(world.Find("Kept"), nullptr);

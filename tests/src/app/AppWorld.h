@@ -76,8 +76,7 @@ struct AppWorld : ::testing::Test {
         world.reset();
         arsdk::ArSession::Reset();
         world = std::make_unique<engine::World>();
-        std::string error;
-        EXPECT_TRUE(engine::SceneManager::LoadScene(*world, 1, &error)) << error;
+        EXPECT_EQ(engine::SceneManager::LoadScene(*world, 1).error(), "");
         return MainAppHandler::Instance.Get();
     }
     template <class F>

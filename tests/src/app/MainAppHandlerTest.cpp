@@ -60,8 +60,7 @@ TEST_F(Startup, AnArInitialisationErrorIsLoggedAndStartUpGoesOn) {
     arsdk::ArSession::SetForcedErrorCode(7);
     engine::LogCapture log;
     world = std::make_unique<engine::World>();
-    std::string error;
-    ASSERT_TRUE(engine::SceneManager::LoadScene(*world, 1, &error)) << error;
+    ASSERT_EQ(engine::SceneManager::LoadScene(*world, 1).error(), "");
     MainAppHandler* app = MainAppHandler::Instance.Get();
     ASSERT_TRUE(RunUntil([&] { return app->categories != nullptr; }));
     EXPECT_TRUE(

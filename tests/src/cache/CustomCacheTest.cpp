@@ -44,18 +44,16 @@ protected:
 
     std::string Store(const std::string& name, const std::string& token, const std::string& folder,
                       const std::string& content = "content") {
-        std::string error;
         const Bytes bytes(content.begin(), content.end());
-        std::string path = CustomCache::CacheFile(name, token, folder, bytes, &error);
-        EXPECT_FALSE(path.empty()) << error;
-        return path;
+        engine::Result<std::string> path = CustomCache::CacheFile(name, token, folder, bytes);
+        EXPECT_TRUE(path) << path.error();
+        return path.value_or("");
     }
     std::string StoreResource(const std::string& id, const std::string& folder) {
-        std::string error;
         const Bytes bytes{1, 2, 3};
-        std::string path = CustomCache::CacheResource(id, "t", folder, bytes, &error);
-        EXPECT_FALSE(path.empty()) << error;
-        return path;
+        engine::Result<std::string> path = CustomCache::CacheResource(id, "t", folder, bytes);
+        EXPECT_TRUE(path) << path.error();
+        return path.value_or("");
     }
 
     test::TempDir dir;
@@ -76,9 +74,7 @@ TEST_F(CustomCacheTest, FilesAndTokensFollowTheFolderLayout) {
 
     EXPECT_EQ(Store("manifest.bin", "", ""), root.string() + "/manifest.bin");
     EXPECT_EQ(CustomCache::GetHash("manifest.bin", ""), "") << "no token: an empty hash file";
-    std::string error;
-    EXPECT_EQ(CustomCache::CacheFile("b", "t", "/x//", Bytes{1}, &error), "")
-        << "an absolute sub-folder";
+    EXPECT_FALSE(CustomCache::CacheFile("b", "t", "/x//", Bytes{1})) << "an absolute sub-folder";
     EXPECT_EQ(Store("b", "t", "x//y/"), root.string() + "/x/y/b") << "empty parts name no folder";
 
     EXPECT_EQ(CustomCache::GetHash("none", "One/Two"), std::nullopt);
@@ -96,10 +92,10 @@ TEST_F(CustomCacheTest, StoringAgainReplacesContentAndTokenAndLeavesNoTemporaryF
 TEST_F(CustomCacheTest, AFailedStoreLeavesNoFileUnderAnOldToken) {
     Store("f", "v1", "Covers", "complete first version");
     fs::create_directory(root / "Covers" / "f.part");  // the temporary file cannot be made
-    std::string error;
     const Bytes bytes{9, 9};
-    EXPECT_EQ(CustomCache::CacheFile("f", "v2", "Covers", bytes, &error), "");
-    EXPECT_FALSE(error.empty());
+    const engine::Result<std::string> stored = CustomCache::CacheFile("f", "v2", "Covers", bytes);
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(stored.error().empty());
     EXPECT_EQ(CustomCache::GetHash("f", "Covers"), std::nullopt)
         << "the old token is gone, so the file is not taken as current";
     EXPECT_EQ(ReadText(root / "Covers" / "f"), "complete first version") << "never a partial file";
@@ -170,10 +166,11 @@ TEST_F(CustomCacheTest, HostileNamesAndFoldersAreRefusedAndNothingIsWritten) {
     engine::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " in " + c.folder);
-        std::string error;
         const Bytes bytes{1};
-        EXPECT_EQ(CustomCache::CacheFile(c.name, "t", c.folder, bytes, &error), "");
-        EXPECT_NE(error.find("refused"), std::string::npos) << error;
+        const engine::Result<std::string> stored =
+            CustomCache::CacheFile(c.name, "t", c.folder, bytes);
+        EXPECT_FALSE(stored);
+        EXPECT_NE(stored.error().find("refused"), std::string::npos) << stored.error();
         EXPECT_EQ(CustomCache::GetPath(c.name, c.folder), std::nullopt);
         EXPECT_EQ(CustomCache::GetHash(c.name, c.folder), std::nullopt);
     }
@@ -250,14 +247,13 @@ TEST_F(CustomCacheTest, ClearCacheLeavesAnEmptyRootAndForgetsTheFramesListing) {
     Store("manifest.bin", "t", "");
     world.RunFrame(1 / 60.0);
     EXPECT_TRUE(CustomCache::IsCached("a"));
-    std::string error;
-    ASSERT_TRUE(CustomCache::ClearCache(&error)) << error;
+    ASSERT_EQ(CustomCache::ClearCache().error(), "");
     EXPECT_TRUE(fs::is_directory(root));
     EXPECT_TRUE(fs::is_empty(root));
     EXPECT_FALSE(CustomCache::IsCached("a"));
 
     fs::remove_all(root);
-    ASSERT_TRUE(CustomCache::ClearCache(&error)) << error;
+    ASSERT_EQ(CustomCache::ClearCache().error(), "");
     EXPECT_TRUE(fs::is_directory(root)) << "a missing root is made again";
 }
 
@@ -280,15 +276,16 @@ TEST_F(CustomCacheTest, TheRootFollowsTheDataFolder) {
 TEST_F(CustomCacheTest, AFinishedFileIsMovedIntoPlace) {
     const fs::path download = dir.Path() / "download.tmp";
     std::ofstream(download) << "downloaded";
-    std::string error;
-    const std::string path =
-        CustomCache::CacheResourceFrom("https://x/y", "tok", "Covers", download, &error);
-    ASSERT_FALSE(path.empty()) << error;
+    const engine::Result<std::string> path =
+        CustomCache::CacheResourceFrom("https://x/y", "tok", "Covers", download);
+    ASSERT_TRUE(path) << path.error();
     EXPECT_FALSE(fs::exists(download));
-    EXPECT_EQ(ReadText(path), "downloaded");
+    EXPECT_EQ(ReadText(*path), "downloaded");
     EXPECT_EQ(CustomCache::GetResourceHash("https://x/y", "Covers"), "tok");
-    EXPECT_EQ(CustomCache::CacheFileFrom("f", "t", "Covers", download, &error), "");
-    EXPECT_FALSE(error.empty());
+    const engine::Result<std::string> again =
+        CustomCache::CacheFileFrom("f", "t", "Covers", download);
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(again.error().empty());
 }
 
 TEST_F(CustomCacheTest, CachedBundlesLoadAndDamagedOnesGiveNull) {
@@ -298,13 +295,10 @@ TEST_F(CustomCacheTest, CachedBundlesLoadAndDamagedOnesGiveNull) {
     const std::string text = "hello";
     writer.Add("greeting", engine::AssetType::Text, "greeting.txt",
                Bytes(text.begin(), text.end()));
-    std::string error;
     const fs::path built = dir.Path() / "lamp.bundle";
-    ASSERT_TRUE(writer.Write(built, &error)) << error;
-    ASSERT_FALSE(
-        CustomCache::CacheResourceFrom("lamp", "t", "CategoryItemARHandlers", built, &error)
-            .empty())
-        << error;
+    ASSERT_EQ(writer.Write(built).error(), "");
+    ASSERT_EQ(CustomCache::CacheResourceFrom("lamp", "t", "CategoryItemARHandlers", built).error(),
+              "");
     auto bundle = CustomCache::GetCachedBundle("lamp", "CategoryItemARHandlers");
     ASSERT_NE(bundle, nullptr);
     EXPECT_NE(bundle->FindInfo("greeting"), nullptr);

@@ -28,11 +28,11 @@ TEST(MenuTextures, LoadFromTheItemsBundleWithTheirPictures) {
             "originalTargetSizes": [[640, 480]], "useCustomTrackerTextures": true}}]}]})";
     writer.Add("GalleryMenuTextures", engine::AssetType::Template, "menu.json",
                std::vector<std::uint8_t>(menu.begin(), menu.end()));
-    std::string error;
-    ASSERT_TRUE(writer.Write(dir.Path() / "gallery.bundle", &error)) << error;
+    ASSERT_EQ(writer.Write(dir.Path() / "gallery.bundle").error(), "");
 
-    auto bundle = engine::Bundle::LoadFromFile(dir.Path() / "gallery.bundle", &error);
-    ASSERT_NE(bundle, nullptr) << error;
+    auto opened = engine::Bundle::LoadFromFile(dir.Path() / "gallery.bundle");
+    ASSERT_TRUE(opened) << opened.error();
+    const std::shared_ptr<engine::Bundle> bundle = *opened;
     auto request = bundle->LoadAssetAsync("GalleryMenuTextures");
     EXPECT_FALSE(request->IsDone());
     world.RunFrame(1 / 60.0);
@@ -42,7 +42,8 @@ TEST(MenuTextures, LoadFromTheItemsBundleWithTheirPictures) {
     auto* textures = tpl->Root()->GetComponent<ArItemMenuTextures>();
     ASSERT_NE(textures, nullptr);
     ASSERT_EQ(textures->targets.size(), 1u);
-    EXPECT_EQ(textures->targets[0], bundle->LoadAsset<engine::Texture>("target0"));
+    EXPECT_EQ(textures->targets[0],
+              bundle->LoadAsset<engine::Texture>("target0").value_or(nullptr));
     EXPECT_EQ(textures->targets[0]->Width(), 4);
     EXPECT_EQ(textures->trackerlessSelectionSprites[0]->Name(), "icon0");
     EXPECT_EQ(textures->originalTargetSizes, (std::vector<glm::ivec2>{{640, 480}}));

@@ -96,9 +96,7 @@ protected:
     void SetUp() override { engine::DataFolder::Set(dir.Path()); }
     void Store(const std::string& resourceId, const char* folder) {
         const std::vector<std::uint8_t> bytes{1, 2, 3};
-        std::string error;
-        ASSERT_FALSE(CustomCache::CacheResource(resourceId, "h", folder, bytes, &error).empty())
-            << error;
+        ASSERT_EQ(CustomCache::CacheResource(resourceId, "h", folder, bytes).error(), "");
     }
     test::TempDir dir;
 };
@@ -116,11 +114,10 @@ TEST_F(CachedResources, AnItemIsCachedWhenAFileIsNamedAfterAnAddressOrABundle) {
 
     // A target database stored under its own file name is not found by its address.
     const std::vector<std::uint8_t> bytes{1};
-    std::string error;
-    ASSERT_FALSE(CustomCache::CacheFile("LampTargets.xml", "h", CustomCache::kTargetDatabaseFolder,
-                                        bytes, &error)
-                     .empty())
-        << error;
+    ASSERT_EQ(
+        CustomCache::CacheFile("LampTargets.xml", "h", CustomCache::kTargetDatabaseFolder, bytes)
+            .error(),
+        "");
     EXPECT_FALSE(item.HasCachedResources());
 
     Store("https://cdn.example/lamp.png?v=2", CustomCache::kCoversFolder);  // by address
@@ -140,8 +137,7 @@ TEST_F(CachedResources, ABundleNameStoredAsItIsCountsToo) {
     ArCategoryItem item;
     item.resourceHandler.AddAssetBundleResource("C", "plain_bundle", "https://x/c", "h", 1);
     const std::vector<std::uint8_t> bytes{1};
-    std::string error;
-    ASSERT_FALSE(CustomCache::CacheFile("plain_bundle", "h", "ARObjects", bytes, &error).empty());
+    ASSERT_EQ(CustomCache::CacheFile("plain_bundle", "h", "ARObjects", bytes).error(), "");
     EXPECT_TRUE(item.HasCachedResources());
 }
 

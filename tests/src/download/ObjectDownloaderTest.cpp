@@ -149,8 +149,7 @@ TEST_F(Downloads, CustomCacheBundlesLoadAndAreServedFromTheCacheNextTime) {
     test::TempDir src;
     engine::BundleWriter writer("menu");
     writer.Add("hello", engine::AssetType::Text, "hello.txt", {'h', 'i'});
-    std::string error;
-    ASSERT_TRUE(writer.Write(src.Path() / "menu.bundle", &error)) << error;
+    ASSERT_EQ(writer.Write(src.Path() / "menu.bundle").error(), "");
     std::ifstream in(src.Path() / "menu.bundle", std::ios::binary);
     server->SetContent("/menu.bundle", std::string(std::istreambuf_iterator<char>(in), {}));
 

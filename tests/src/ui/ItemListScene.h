@@ -110,9 +110,9 @@ struct ItemListScene {
                                ArCategoryItemList::CategoryItemListType::Default) {
         RegisterListComponents();
         engine::Screen::SetSize(1000, 2000);
-        std::string error;
-        rowTemplate = engine::LoadTemplate(*world, "Row", kRowTemplate, nullptr, &error);
-        EXPECT_NE(rowTemplate, nullptr) << error;
+        auto row = engine::LoadTemplate(*world, "Row", kRowTemplate, nullptr);
+        EXPECT_TRUE(row) << row.error();
+        rowTemplate = row.value_or(nullptr);
         // The list type is set before the list is created, as a scene file would.
         std::string scene = kItemListScene;
         const std::string key = R"("gpsOptions": {"ref": "gpsOptions"}, "listRoot")";
