@@ -366,9 +366,9 @@ int main(int argc, char** argv) {
     engine::DataFolder::Set(workFolder / "data");
     manifestFile = workFolder / "manifest.bin";
     {
-        std::string error;
-        if (!Manifest(manifestFile).WriteToBinary(MakeCatalogue(), false, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        if (engine::Status written = Manifest(manifestFile).WriteToBinary(MakeCatalogue(), false);
+            !written) {
+            std::fprintf(stderr, "%s\n", written.error().c_str());
             return 1;
         }
     }

@@ -110,11 +110,10 @@ ManifestReadResult ApplicationManifest::ReadFromBytes(std::span<const std::uint8
     return ReadCategories(reader);
 }
 
-bool ApplicationManifest::WriteToBinary(const CategoryList& categories, bool isStoreBuild,
-                                        std::string* error) const {
+engine::Status ApplicationManifest::WriteToBinary(const CategoryList& categories,
+                                                  bool isStoreBuild) const {
     const auto fail = [&](const std::string& reason) {
-        if (error) *error = Path.string() + ": " + reason;
-        return false;
+        return engine::Status::Error(Path.string() + ": " + reason);
     };
     std::filesystem::path temp = Path;
     temp += ".writing";
@@ -136,7 +135,7 @@ bool ApplicationManifest::WriteToBinary(const CategoryList& categories, bool isS
         std::filesystem::remove(temp, ec);
         return fail(written.error());
     }
-    return true;
+    return {};
 }
 
 ManifestReadResult ApplicationManifest::ReadFromBinary() const {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Status.h"
 #include "src/catalogue/ArCategory.h"
 
 namespace vireo {
@@ -55,9 +56,8 @@ public:
         // Writes every category, and for a store build only the items with
         // allowInStoreBuild (a category left without items is still written). The file is
         // written beside Path and renamed into place, so a failed write leaves any earlier
-        // file as it was. False with the reason on failure.
-        [[nodiscard]] bool WriteToBinary(const CategoryList& categories, bool isStoreBuild,
-                                         std::string* error = nullptr) const;
+        // file as it was. The error names the file.
+        engine::Status WriteToBinary(const CategoryList& categories, bool isStoreBuild) const;
         // The catalogue in the file; NoFile when there is none; any other failure returns
         // no categories at all.
         ManifestReadResult ReadFromBinary() const;

@@ -38,8 +38,8 @@ int Build(const std::filesystem::path& input, const std::filesystem::path& outpu
     options.keepRelativeUrls = keepRelativeUrls;
     const auto categories = vireo::tools::CatalogueFromJson(text, options);
     if (!categories) return Fail(input.string() + ": " + categories.error());
-    std::string error;
-    if (!Manifest(output).WriteToBinary(*categories, storeBuild, &error)) return Fail(error);
+    if (engine::Status written = Manifest(output).WriteToBinary(*categories, storeBuild); !written)
+        return Fail(written.error());
     return 0;
 }
 

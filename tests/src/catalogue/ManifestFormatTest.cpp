@@ -214,8 +214,7 @@ TEST(ManifestFile, WritesReadsAndReplacesTheFileThroughABoundedBuffer) {
     // than the buffer itself.
     CategoryList cats = test::GenerateCatalogue(5, 6, 300);
     cats[2]->items[7]->categoryItemAddress = std::string(700 * 1024, 'z');
-    std::string error;
-    ASSERT_TRUE(manifest.WriteToBinary(cats, false, &error)) << error;
+    ASSERT_EQ(manifest.WriteToBinary(cats, false).error(), "");
     EXPECT_TRUE(manifest.HasManifestFile());
     const Bytes onDisk = ReadFile(manifest.Path);
     EXPECT_EQ(onDisk, Manifest::WriteToBytes(cats, false));
@@ -225,7 +224,7 @@ TEST(ManifestFile, WritesReadsAndReplacesTheFileThroughABoundedBuffer) {
     ASSERT_TRUE(read) << read.error;
     test::ExpectSameCatalogue(cats, read.categories);
 
-    ASSERT_TRUE(manifest.WriteToBinary({Category("A")}, false, &error)) << error;
+    ASSERT_EQ(manifest.WriteToBinary({Category("A")}, false).error(), "");
     EXPECT_EQ(ReadFile(manifest.Path), (Bytes{1, 0, 0, 0, 1, 'A', 0, 0, 0, 0}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
         << "no temporary file is left beside it";
@@ -235,8 +234,7 @@ TEST(ManifestFile, ATruncatedFileFailsWithTheFileNamedAndNothingKept) {
     test::TempDir dir;
     Manifest manifest(dir.Path() / "manifest.bin");
     const CategoryList cats = test::GenerateCatalogue(3, 4, 200);
-    std::string error;
-    ASSERT_TRUE(manifest.WriteToBinary(cats, false, &error)) << error;
+    ASSERT_EQ(manifest.WriteToBinary(cats, false).error(), "");
     const Bytes whole = ReadFile(manifest.Path);
     for (std::size_t keep : {whole.size() - 1, whole.size() / 2, std::size_t{300 * 1024 + 3}}) {
         if (keep >= whole.size()) continue;
@@ -251,15 +249,15 @@ TEST(ManifestFile, ATruncatedFileFailsWithTheFileNamedAndNothingKept) {
 TEST(ManifestFile, AWriteThatCannotHappenIsReportedAndLeavesTheOldFile) {
     test::TempDir dir;
     Manifest manifest(dir.Path() / "manifest.bin");
-    std::string error;
-    ASSERT_TRUE(manifest.WriteToBinary({Category("A")}, false, &error)) << error;
+    ASSERT_EQ(manifest.WriteToBinary({Category("A")}, false).error(), "");
     std::filesystem::create_directory(dir.Path() / "manifest.bin.writing");  // blocks the write
-    EXPECT_FALSE(manifest.WriteToBinary({Category("B")}, false, &error));
-    EXPECT_NE(error.find("manifest.bin"), std::string::npos) << error;
+    const engine::Status blocked = manifest.WriteToBinary({Category("B")}, false);
+    ASSERT_FALSE(blocked);
+    EXPECT_NE(blocked.error().find("manifest.bin"), std::string::npos) << blocked.error();
     EXPECT_EQ(ReadFile(manifest.Path), (Bytes{1, 0, 0, 0, 1, 'A', 0, 0, 0, 0}));
 
     Manifest nowhere(dir.Path() / "missing" / "manifest.bin");
-    EXPECT_FALSE(nowhere.WriteToBinary({}, false, &error));
+    EXPECT_FALSE(nowhere.WriteToBinary({}, false));
 }
 
 }  // namespace
