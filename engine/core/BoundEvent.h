@@ -4,6 +4,7 @@
 //
 //   "onClick": [{"target": "controller", "method": "OpenCategory", "argument": 3}]
 //   button->onClick.AddListener([](const engine::Value&) { ... });
+//   field->onValueChanged.AddListener(this, &SearchBox::ValueChanged);   // a component member
 //   onClick.Invoke();                  // or Invoke(Value(true)) for a value-change event
 #include <functional>
 #include <string>
@@ -31,6 +32,16 @@ public:
         return listeners_.Add(std::move(listener));
     }
     bool RemoveListener(ListenerId id) { return listeners_.Remove(id); }
+    // A member function of an engine object (a component), held by the object's handle: a
+    // listener destroyed without RemoveListener is skipped, never called.
+    template <class C>
+    void AddListener(C* object, void (C::*method)(const Value&)) {
+        listeners_.Add(object, method);
+    }
+    template <class C>
+    bool RemoveListener(C* object, void (C::*method)(const Value&)) {
+        return listeners_.Remove(object, method);
+    }
     // Calls every configured method (a missing target or method is skipped with a warning),
     // then every listener.
     void Invoke(const Value& value = {});

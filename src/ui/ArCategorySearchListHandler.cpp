@@ -8,16 +8,19 @@ namespace vireo {
 void ArCategorySearchListHandler::Awake() {
     engine::InputField* field = searchField.Get();
     if (!field) return;
-    listener_ = field->onValueChanged.AddListener([this](const engine::Value& v) {
-        const std::string* text = v.As<std::string>();
-        SearchTextChanged(text ? *text : std::string());
-    });
+    field->onValueChanged.AddListener(this, &ArCategorySearchListHandler::SearchFieldChanged);
     subscribedField_ = field;
 }
 
 void ArCategorySearchListHandler::OnDestroy() {
     if (engine::InputField* field = subscribedField_.Get())
-        field->onValueChanged.RemoveListener(listener_);
+        field->onValueChanged.RemoveListener(this,
+                                             &ArCategorySearchListHandler::SearchFieldChanged);
+}
+
+void ArCategorySearchListHandler::SearchFieldChanged(const engine::Value& value) {
+    const std::string* text = value.As<std::string>();
+    SearchTextChanged(text ? *text : std::string());
 }
 
 void ArCategorySearchListHandler::SearchTextChanged(const std::string& text) {

@@ -28,8 +28,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    void SearchFieldChanged(const engine::Value& value);
     engine::Ref<engine::InputField> subscribedField_;
-    engine::ListenerId listener_ = 0;
 };
 
 }  // namespace vireo

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BoundEvent.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -161,6 +162,27 @@ TEST(Event, ASubscriberDestroyedDuringARaiseIsNotCalledAfterwards) {
     e.Add(victim, &Counter::On);
     e.Raise(1);  // the second subscriber is gone by its turn
     EXPECT_EQ(e.Count(), 1u);
+}
+
+struct ValueCounter : Component {
+    int calls = 0;
+    void Changed(const Value&) { ++calls; }
+};
+
+TEST(Event, AComponentListeningToABoundEventIsHeldByHandle) {
+    World world;
+    auto* stays = world.CreateObject("stays")->AddComponent<ValueCounter>();
+    auto* goes = world.CreateObject("goes")->AddComponent<ValueCounter>();
+    BoundEvent changed;
+    changed.AddListener(stays, &ValueCounter::Changed);
+    changed.AddListener(goes, &ValueCounter::Changed);
+    changed.Invoke(Value(true));
+    world.DestroyImmediate(&goes->GetGameObject());  // without RemoveListener
+    changed.Invoke(Value(true));                     // ASan reports a call into it
+    EXPECT_EQ(stays->calls, 2);
+    EXPECT_TRUE(changed.RemoveListener(stays, &ValueCounter::Changed));
+    changed.Invoke(Value(true));
+    EXPECT_EQ(stays->calls, 2);
 }
 
 }  // namespace
