@@ -76,12 +76,9 @@ void TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     r.byName.emplace(name, std::move(info));
 }
 
-bool FieldTraits<BoundEvent>::Set(BoundEvent& dst, const Value& v, std::string* why) {
+Status FieldTraits<BoundEvent>::Set(BoundEvent& dst, const Value& v) {
     const ValueList* list = v.As<ValueList>();
-    if (!list) {
-        if (why) *why = "expected a list of calls";
-        return false;
-    }
+    if (!list) return Status::Error("expected a list of calls");
     std::vector<BoundCall> calls;
     for (const Value& entry : *list) {
         const ValueList* parts = entry.As<ValueList>();
@@ -89,10 +86,8 @@ bool FieldTraits<BoundEvent>::Set(BoundEvent& dst, const Value& v, std::string* 
             parts && parts->size() == 3 ? (*parts)[0].As<ObjectRefValue>() : nullptr;
         const std::string* method =
             parts && parts->size() == 3 ? (*parts)[1].As<std::string>() : nullptr;
-        if (!target || !method) {
-            if (why) *why = "a call needs a target component and a method";
-            return false;
-        }
+        if (!target || !method)
+            return Status::Error("a call needs a target component and a method");
         BoundCall call;
         call.target = dynamic_cast<Component*>(ObjectRegistry::Resolve(target->handle));
         call.method = *method;
@@ -100,7 +95,7 @@ bool FieldTraits<BoundEvent>::Set(BoundEvent& dst, const Value& v, std::string* 
         calls.push_back(std::move(call));
     }
     dst.calls = std::move(calls);
-    return true;
+    return {};
 }
 
 void BoundEvent::Invoke(const Value& value) {

@@ -37,6 +37,7 @@
 
 #include "engine/core/BoundEvent.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Status.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -78,8 +79,8 @@ struct FieldInfo {
     std::string name;
     ElementType type;
     std::function<Value(const Component&)> get;
-    // Returns false (with a reason) when the value does not fit the field.
-    std::function<bool(Component&, const Value&, std::string*)> set;
+    // Fails (saying why) when the value does not fit the field, which then keeps its value.
+    std::function<Status(Component&, const Value&)> set;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };
@@ -124,13 +125,11 @@ template <class T, FieldKind K>
 struct PlainTraits {
     static ElementType Type() { return {K}; }
     static Value Get(const T& v) { return Value(v); }
-    static bool Set(T& dst, const Value& v, std::string* why) {
-        if (const T* p = v.As<T>()) {
-            dst = *p;
-            return true;
-        }
-        if (why) *why = "wrong type";
-        return false;
+    static Status Set(T& dst, const Value& v) {
+        const T* p = v.As<T>();
+        if (!p) return Status::Error("wrong type");
+        dst = *p;
+        return {};
     }
 };
 template <>
@@ -149,11 +148,15 @@ template <>
 struct FieldTraits<glm::quat> : PlainTraits<glm::quat, FieldKind::Quat> {};
 template <>
 struct FieldTraits<float> : PlainTraits<float, FieldKind::Float> {
-    static bool Set(float& dst, const Value& v, std::string* why) {
-        if (const float* f = v.As<float>()) return dst = *f, true;
-        if (const int* i = v.As<int>()) return dst = static_cast<float>(*i), true;
-        if (why) *why = "expected a number";
-        return false;
+    static Status Set(float& dst, const Value& v) {
+        if (const float* f = v.As<float>()) {
+            dst = *f;
+        } else if (const int* i = v.As<int>()) {
+            dst = static_cast<float>(*i);
+        } else {
+            return Status::Error("expected a number");
+        }
+        return {};
     }
 };
 
@@ -161,10 +164,11 @@ template <class E>
 struct EnumTraits {
     static ElementType Type() { return {FieldKind::Enum}; }
     static Value Get(const E& v) { return Value(static_cast<int>(v)); }
-    static bool Set(E& dst, const Value& v, std::string* why) {
-        if (const int* i = v.As<int>()) return dst = static_cast<E>(*i), true;
-        if (why) *why = "expected an enumeration number";
-        return false;
+    static Status Set(E& dst, const Value& v) {
+        const int* i = v.As<int>();
+        if (!i) return Status::Error("expected an enumeration number");
+        dst = static_cast<E>(*i);
+        return {};
     }
 };
 
@@ -189,22 +193,14 @@ struct FieldTraits<Ref<T>> {
         }
     }
     static Value Get(const Ref<T>& r) { return Value(ObjectRefValue{r.Handle()}); }
-    static bool Set(Ref<T>& dst, const Value& v, std::string* why) {
+    static Status Set(Ref<T>& dst, const Value& v) {
         const ObjectRefValue* ref = v.As<ObjectRefValue>();
-        if (!ref) {
-            if (v.Empty()) return dst = nullptr, true;
-            if (why) *why = "expected a reference";
-            return false;
-        }
-        Object* o = ObjectRegistry::Resolve(ref->handle);
-        if (!o) return dst = nullptr, true;
+        if (!ref && !v.Empty()) return Status::Error("expected a reference");
+        Object* o = ref ? ObjectRegistry::Resolve(ref->handle) : nullptr;
         T* t = dynamic_cast<T*>(o);
-        if (!t) {
-            if (why) *why = "the reference names an object of another type";
-            return false;
-        }
+        if (o && !t) return Status::Error("the reference names an object of another type");
         dst = t;
-        return true;
+        return {};
     }
 };
 
@@ -217,20 +213,17 @@ struct FieldTraits<std::shared_ptr<T>> {
         return t;
     }
     static Value Get(const std::shared_ptr<T>& a) { return Value(std::shared_ptr<Asset>(a)); }
-    static bool Set(std::shared_ptr<T>& dst, const Value& v, std::string* why) {
-        if (v.Empty()) return dst = nullptr, true;
+    static Status Set(std::shared_ptr<T>& dst, const Value& v) {
+        if (v.Empty()) {
+            dst = nullptr;
+            return {};
+        }
         const auto* a = v.As<std::shared_ptr<Asset>>();
-        if (!a) {
-            if (why) *why = "expected an asset";
-            return false;
-        }
+        if (!a) return Status::Error("expected an asset");
         auto typed = std::dynamic_pointer_cast<T>(*a);
-        if (*a && !typed) {
-            if (why) *why = "the asset has another type";
-            return false;
-        }
-        dst = typed;
-        return true;
+        if (*a && !typed) return Status::Error("the asset has another type");
+        dst = std::move(typed);
+        return {};
     }
 };
 
@@ -244,14 +237,12 @@ struct FieldTraits<glm::ivec2> {
         return t;
     }
     static Value Get(const glm::ivec2& v) { return Value(ValueList{Value(v.x), Value(v.y)}); }
-    static bool Set(glm::ivec2& dst, const Value& v, std::string* why) {
+    static Status Set(glm::ivec2& dst, const Value& v) {
         const ValueList* list = v.As<ValueList>();
-        if (!list || list->size() != 2 || !(*list)[0].As<int>() || !(*list)[1].As<int>()) {
-            if (why) *why = "expected two whole numbers";
-            return false;
-        }
+        if (!list || list->size() != 2 || !(*list)[0].As<int>() || !(*list)[1].As<int>())
+            return Status::Error("expected two whole numbers");
         dst = {*(*list)[0].As<int>(), *(*list)[1].As<int>()};
-        return true;
+        return {};
     }
 };
 
@@ -267,7 +258,7 @@ struct FieldTraits<BoundEvent> {
         }
         return Value(std::move(calls));
     }
-    static bool Set(BoundEvent& dst, const Value& v, std::string* why);
+    static Status Set(BoundEvent& dst, const Value& v);
 };
 
 template <class T>
@@ -288,28 +279,21 @@ struct ListTraits {
         for (const E& e : c) list.push_back(TraitsOf<E>::Get(e));
         return Value(std::move(list));
     }
-    static bool Set(C& dst, const Value& v, std::string* why) {
+    static Status Set(C& dst, const Value& v) {
         const ValueList* list = v.As<ValueList>();
-        if (!list) {
-            if (why) *why = "expected a list";
-            return false;
-        }
+        if (!list) return Status::Error("expected a list");
         C out{};
         if constexpr (std::is_same_v<C, std::vector<E>>) {
             out.resize(list->size());
         } else if (list->size() != out.size()) {
-            if (why) *why = "expected " + std::to_string(out.size()) + " elements";
-            return false;
+            return Status::Error("expected " + std::to_string(out.size()) + " elements");
         }
         for (std::size_t i = 0; i < list->size(); ++i) {
-            std::string inner;
-            if (!TraitsOf<E>::Set(out[i], (*list)[i], &inner)) {
-                if (why) *why = "element " + std::to_string(i) + ": " + inner;
-                return false;
-            }
+            if (Status s = TraitsOf<E>::Set(out[i], (*list)[i]); !s)
+                return Status::Error("element " + std::to_string(i) + ": " + s.error());
         }
         dst = std::move(out);
-        return true;
+        return {};
     }
 };
 template <class E>
@@ -364,8 +348,8 @@ public:
         f.get = [member](const Component& c) {
             return TraitsOf<F>::Get(static_cast<const T&>(c).*member);
         };
-        f.set = [member](Component& c, const Value& v, std::string* why) {
-            return TraitsOf<F>::Set(static_cast<T&>(c).*member, v, why);
+        f.set = [member](Component& c, const Value& v) {
+            return TraitsOf<F>::Set(static_cast<T&>(c).*member, v);
         };
         info_.fields.push_back(std::move(f));
         return *this;

@@ -71,9 +71,8 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
         for (const FieldInfo& f : job.type->fields) {
             Value v = f.get(*job.from);
             Remap(v, map);
-            std::string why;
-            if (!f.set(*job.to, v, &why))
-                Log::Warning(job.to, "Instantiate: field {0} not copied: {1}", f.name, why);
+            if (Status s = f.set(*job.to, v); !s)
+                Log::Warning(job.to, "Instantiate: field {0} not copied: {1}", f.name, s.error());
         }
     }
     copy->GetTransform().SetParent(parent, false);

@@ -138,8 +138,7 @@ private:
                                      : "fields belong under \"fields\"");
                 }
                 Value v = Convert(it.value(), f->type, at);
-                std::string why;
-                if (!f->set(*p.component, v, &why)) Fail(at, why);
+                if (Status s = f->set(*p.component, v); !s) Fail(at, s.error());
             }
         }
     }

@@ -32,13 +32,11 @@ template <>
 struct FieldTraits<vireo::ResourceInfo> {
     static ElementType Type() { return {FieldKind::String}; }
     static Value Get(const vireo::ResourceInfo& r) { return Value(r.resourceName); }
-    static bool Set(vireo::ResourceInfo& dst, const Value& v, std::string* why) {
-        if (const std::string* s = v.As<std::string>()) {
-            dst = vireo::ResourceInfo{*s, nullptr};
-            return true;
-        }
-        if (why) *why = "expected a resource name";
-        return false;
+    static Status Set(vireo::ResourceInfo& dst, const Value& v) {
+        const std::string* s = v.As<std::string>();
+        if (!s) return Status::Error("expected a resource name");
+        dst = vireo::ResourceInfo{*s, nullptr};
+        return {};
     }
 };
 

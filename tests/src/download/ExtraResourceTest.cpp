@@ -165,13 +165,17 @@ TEST_F(ExtraResources, ContentFilesNameTheResourcesToFetch) {
     const engine::TypeInfo* type = engine::TypeRegistry::Find("TargetDatabaseResourse");
     ASSERT_NE(type, nullptr);
     TargetDatabaseResourse* db = Content({});
-    std::string why;
-    ASSERT_TRUE(
-        type->FindField("databaseName")->set(*db, engine::Value(std::string("Lamp")), &why));
+    ASSERT_TRUE(type->FindField("databaseName")->set(*db, engine::Value(std::string("Lamp"))));
     const engine::Value names(engine::ValueList{engine::Value(std::string("targets.dat")),
                                                 engine::Value(std::string("targets"))});
-    ASSERT_TRUE(type->FindField("resourceInfos")->set(*db, names, &why)) << why;
-    EXPECT_FALSE(type->FindField("resourceInfos")->set(*db, engine::Value(3), &why));
+    const engine::Status set = type->FindField("resourceInfos")->set(*db, names);
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_FALSE(type->FindField("resourceInfos")->set(*db, engine::Value(3)));
+    const engine::Status mixed =
+        type->FindField("resourceInfos")
+            ->set(*db, engine::Value(
+                           engine::ValueList{engine::Value(std::string("x")), engine::Value(3)}));
+    EXPECT_EQ(mixed.error(), "element 1: expected a resource name");
     ASSERT_EQ(db->resourceInfos.size(), 2u);
     EXPECT_EQ(db->resourceInfos[1].resourceName, "targets");
     EXPECT_EQ(db->DatabaseName(), "Lamp");
