@@ -9,6 +9,7 @@
 namespace engine {
 
 static_assert(std::is_same_v<World::HookId, std::uint64_t>, "InputCollector::hook_ holds one");
+
 namespace {
 
 struct Finger {
