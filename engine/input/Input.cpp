@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
+
+#include "engine/core/World.h"
 
 namespace engine {
+
+static_assert(std::is_same_v<World::HookId, std::uint64_t>, "InputCollector::hook_ holds one");
+
 namespace {
 
 struct Finger {

@@ -19,9 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/core/Object.h"
 
 namespace engine {
+
+class World;
 
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
@@ -106,7 +108,7 @@ public:
 
 private:
     WorldHandle world_;
-    World::HookId hook_;
+    std::uint64_t hook_;  // a World::HookId
 };
 
 // A source that replays, at the next collection, the events queued since the last one.

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {
+
+static_assert(std::is_same_v<World::HookId, std::uint64_t>, "Canvas::layoutHook_ holds one");
 
 float Canvas::ScaleFactor() const {
     const Canvas* root = RootCanvas();

@@ -18,9 +18,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/DescribeFwd.h"
-#include "engine/core/World.h"
 
 namespace engine {
+
+class World;
 
 class Canvas final : public Component {
 public:
@@ -49,7 +50,7 @@ private:
     // the last pass (so a pass that moves something is followed by one that confirms it).
     void LayoutIfChanged();
 
-    World::HookId layoutHook_ = 0;
+    std::uint64_t layoutHook_ = 0;  // a World::HookId
     std::uint64_t layoutSignature_ = 0;
     bool laidOut_ = false;
 };

@@ -33,6 +33,14 @@ void LayoutGroup::Describe(TypeBuilder<LayoutGroup>& t) {
         .Field("childForceExpandHeight", &LayoutGroup::childForceExpandHeight);
 }
 
+void HorizontalLayoutGroup::Describe(TypeBuilder<HorizontalLayoutGroup>& t) {
+    t.Base<LayoutGroup>();
+}
+
+void VerticalLayoutGroup::Describe(TypeBuilder<VerticalLayoutGroup>& t) {
+    t.Base<LayoutGroup>();
+}
+
 void ContentSizeFitter::Describe(TypeBuilder<ContentSizeFitter>& t) {
     t.Field("horizontalFit", &ContentSizeFitter::horizontalFit)
         .Field("verticalFit", &ContentSizeFitter::verticalFit);

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -68,13 +68,13 @@ private:
 class HorizontalLayoutGroup final : public LayoutGroup {
 public:
     bool IsVertical() const override { return false; }
-    static void Describe(TypeBuilder<HorizontalLayoutGroup>& t) { t.Base<LayoutGroup>(); }
+    static void Describe(TypeBuilder<HorizontalLayoutGroup>& t);
 };
 
 class VerticalLayoutGroup final : public LayoutGroup {
 public:
     bool IsVertical() const override { return true; }
-    static void Describe(TypeBuilder<VerticalLayoutGroup>& t) { t.Base<LayoutGroup>(); }
+    static void Describe(TypeBuilder<VerticalLayoutGroup>& t);
 };
 
 enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };

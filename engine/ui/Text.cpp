@@ -65,4 +65,12 @@ void TextBase::Describe(TypeBuilder<TextBase>& t) {
         .Field("richText", &TextBase::richText);
 }
 
+void Text::Describe(TypeBuilder<Text>& t) {
+    t.Base<TextBase>();
+}
+
+void RichText::Describe(TypeBuilder<RichText>& t) {
+    t.Base<TextBase>();
+}
+
 }  // namespace engine

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -35,13 +35,13 @@ public:
 
 class Text : public TextBase {
 public:
-    static void Describe(TypeBuilder<Text>& t) { t.Base<TextBase>(); }
+    static void Describe(TypeBuilder<Text>& t);
 };
 
 class RichText : public TextBase {
 public:
     RichText() { richText = true; }
-    static void Describe(TypeBuilder<RichText>& t) { t.Base<TextBase>(); }
+    static void Describe(TypeBuilder<RichText>& t);
 };
 
 // Removes markup tags: "<name>", "<name=value>", "</name>" and "<#RRGGBB>" (a name is

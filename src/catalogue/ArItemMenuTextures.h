@@ -13,7 +13,7 @@
 
 #include "engine/content/Texture.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace vireo {
 
@@ -28,13 +28,7 @@ public:
     bool loadTrackerTextures = true;
     bool useCustomTrackerTextures = false;
 
-    static void Describe(engine::TypeBuilder<ArItemMenuTextures>& t) {
-        t.Field("trackerlessSelectionSprites", &ArItemMenuTextures::trackerlessSelectionSprites)
-            .Field("targets", &ArItemMenuTextures::targets)
-            .Field("originalTargetSizes", &ArItemMenuTextures::originalTargetSizes)
-            .Field("loadTrackerTextures", &ArItemMenuTextures::loadTrackerTextures)
-            .Field("useCustomTrackerTextures", &ArItemMenuTextures::useCustomTrackerTextures);
-    }
+    static void Describe(engine::TypeBuilder<ArItemMenuTextures>& t);
 };
 
 }  // namespace vireo

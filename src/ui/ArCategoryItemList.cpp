@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/device/LocationService.h"
 #include "engine/text/TextCompare.h"
 #include "engine/ui/Layout.h"

@@ -28,6 +28,19 @@ void IPhoneXOverlayImageComponent::Describe(engine::TypeBuilder<IPhoneXOverlayIm
         .Field("imageDisplay", &IPhoneXOverlayImageComponent::imageDisplay);
 }
 
+void IPhoneXOverlayFrameComponent::Describe(engine::TypeBuilder<IPhoneXOverlayFrameComponent>& t) {
+    t.Base<IPhoneXOverlayImageComponent>();
+}
+
+void IPhoneXOverlaySafeComponent::Describe(engine::TypeBuilder<IPhoneXOverlaySafeComponent>& t) {
+    t.Base<IPhoneXOverlayImageComponent>();
+}
+
+void IPhoneXOverlayDangerComponent::Describe(
+    engine::TypeBuilder<IPhoneXOverlayDangerComponent>& t) {
+    t.Base<IPhoneXOverlayImageComponent>();
+}
+
 void IPhoneXOverlayCanvasComponent::Update() {
     const IPhoneXOverlay* manager = overlayManager.Get();
     engine::Canvas* c = canvas.Get();
@@ -39,6 +52,16 @@ void IPhoneXOverlayCanvasComponent::Describe(
     engine::TypeBuilder<IPhoneXOverlayCanvasComponent>& t) {
     t.Field("overlayManager", &IPhoneXOverlayCanvasComponent::overlayManager)
         .Field("canvas", &IPhoneXOverlayCanvasComponent::canvas);
+}
+
+void IPhoneXOverlayLandscapeComponent::Describe(
+    engine::TypeBuilder<IPhoneXOverlayLandscapeComponent>& t) {
+    t.Base<IPhoneXOverlayCanvasComponent>();
+}
+
+void IPhoneXOverlayPortraitComponent::Describe(
+    engine::TypeBuilder<IPhoneXOverlayPortraitComponent>& t) {
+    t.Base<IPhoneXOverlayCanvasComponent>();
 }
 
 }  // namespace vireo

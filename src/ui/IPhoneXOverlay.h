@@ -11,7 +11,7 @@
 //   //                                   "imageDisplay": {"ref": "safeImage"}}}
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -48,9 +48,7 @@ protected:
 
 class IPhoneXOverlayFrameComponent final : public IPhoneXOverlayImageComponent {
 public:
-    static void Describe(engine::TypeBuilder<IPhoneXOverlayFrameComponent>& t) {
-        t.Base<IPhoneXOverlayImageComponent>();
-    }
+    static void Describe(engine::TypeBuilder<IPhoneXOverlayFrameComponent>& t);
 
 protected:
     engine::Color ColorOf(const IPhoneXOverlay& m) const override { return m.frameColor; }
@@ -59,9 +57,7 @@ protected:
 
 class IPhoneXOverlaySafeComponent final : public IPhoneXOverlayImageComponent {
 public:
-    static void Describe(engine::TypeBuilder<IPhoneXOverlaySafeComponent>& t) {
-        t.Base<IPhoneXOverlayImageComponent>();
-    }
+    static void Describe(engine::TypeBuilder<IPhoneXOverlaySafeComponent>& t);
 
 protected:
     engine::Color ColorOf(const IPhoneXOverlay& m) const override { return m.safeColor; }
@@ -70,9 +66,7 @@ protected:
 
 class IPhoneXOverlayDangerComponent final : public IPhoneXOverlayImageComponent {
 public:
-    static void Describe(engine::TypeBuilder<IPhoneXOverlayDangerComponent>& t) {
-        t.Base<IPhoneXOverlayImageComponent>();
-    }
+    static void Describe(engine::TypeBuilder<IPhoneXOverlayDangerComponent>& t);
 
 protected:
     engine::Color ColorOf(const IPhoneXOverlay& m) const override { return m.dangerColor; }
@@ -94,9 +88,7 @@ protected:
 
 class IPhoneXOverlayLandscapeComponent final : public IPhoneXOverlayCanvasComponent {
 public:
-    static void Describe(engine::TypeBuilder<IPhoneXOverlayLandscapeComponent>& t) {
-        t.Base<IPhoneXOverlayCanvasComponent>();
-    }
+    static void Describe(engine::TypeBuilder<IPhoneXOverlayLandscapeComponent>& t);
 
 protected:
     bool ShownBy(const IPhoneXOverlay& m) const override { return m.landscapeOverlay; }
@@ -104,9 +96,7 @@ protected:
 
 class IPhoneXOverlayPortraitComponent final : public IPhoneXOverlayCanvasComponent {
 public:
-    static void Describe(engine::TypeBuilder<IPhoneXOverlayPortraitComponent>& t) {
-        t.Base<IPhoneXOverlayCanvasComponent>();
-    }
+    static void Describe(engine::TypeBuilder<IPhoneXOverlayPortraitComponent>& t);
 
 protected:
     bool ShownBy(const IPhoneXOverlay& m) const override { return m.portraitOvelay; }

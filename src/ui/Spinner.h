@@ -6,7 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 
 namespace vireo {
 
@@ -14,9 +14,7 @@ class Spinner : public engine::Component {
 public:
     glm::vec3 EulersPerSecond{0.f, 0.f, 0.f};
 
-    static void Describe(engine::TypeBuilder<Spinner>& t) {
-        t.Field("EulersPerSecond", &Spinner::EulersPerSecond);
-    }
+    static void Describe(engine::TypeBuilder<Spinner>& t);
 
 protected:
     void Update() override;

@@ -2,10 +2,15 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/Describe.h"
 #include "engine/core/Transform.h"
 #include "src/ui/ViewportCamera.h"
 
 namespace vireo {
+
+void ThreeDAnchoredUI::Describe(engine::TypeBuilder<ThreeDAnchoredUI>& t) {
+    t.Field("anchorTransform", &ThreeDAnchoredUI::anchorTransform);
+}
 
 void ThreeDAnchoredUI::LateUpdate() {
     const ViewportCamera* camera = ViewportCamera::Main.Get();

@@ -6,7 +6,7 @@
 //
 //   //   "ThreeDAnchoredUI": {"fields": {"anchorTransform": {"ref": "dishPin"}}}
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/RectTransform.h"
@@ -17,9 +17,7 @@ class ThreeDAnchoredUI : public engine::Component {
 public:
     engine::Ref<engine::GameObject> anchorTransform;
 
-    static void Describe(engine::TypeBuilder<ThreeDAnchoredUI>& t) {
-        t.Field("anchorTransform", &ThreeDAnchoredUI::anchorTransform);
-    }
+    static void Describe(engine::TypeBuilder<ThreeDAnchoredUI>& t);
 
 protected:
     void Awake() override { rectTrans_ = engine::RectOf(GetGameObject()); }

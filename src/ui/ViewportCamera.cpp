@@ -3,10 +3,15 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/Describe.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Screen.h"
 
 namespace vireo {
+
+void ViewportCamera::Describe(engine::TypeBuilder<ViewportCamera>& t) {
+    t.Field("fieldOfView", &ViewportCamera::fieldOfView);
+}
 
 float ViewportCamera::Aspect() const {
     const glm::vec2 screen = engine::Screen::Size();

@@ -11,7 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Describe.h"
+#include "engine/core/DescribeFwd.h"
 #include "engine/core/Ref.h"
 
 namespace vireo {
@@ -26,9 +26,7 @@ public:
     glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
     float Aspect() const;
 
-    static void Describe(engine::TypeBuilder<ViewportCamera>& t) {
-        t.Field("fieldOfView", &ViewportCamera::fieldOfView);
-    }
+    static void Describe(engine::TypeBuilder<ViewportCamera>& t);
 
 protected:
     void Awake() override { Main = this; }

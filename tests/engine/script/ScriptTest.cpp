@@ -8,6 +8,7 @@
 #include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
 #include "engine/input/Screen.h"

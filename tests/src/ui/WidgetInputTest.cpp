@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Describe.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/device/LinkHandler.h"
