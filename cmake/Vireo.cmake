@@ -57,7 +57,7 @@ endfunction()
 # VIREO_SKIP_FOLDERS (a list of paths from the root) leaves folders out of a build tree.
 set(VIREO_SKIP_FOLDERS "" CACHE STRING "Folders (paths from the root) to leave out of the build")
 function(vireo_add_subfolders)
-  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT entries)
   file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(e ${entries})
