@@ -98,8 +98,9 @@ public:
             if (t_.size() == 5 && !ParseNumber(t_[1].text, number)) {  // from an object, by DX DY
                 c.name = t_[1].text;
                 if (Status s = Name(c.name); !s) return s;
-                if (Status s = Numbers(2, {&c.to.x, &c.to.y, &c.seconds},
-                                       "drag NAME DX DY SECONDS: DX, DY and SECONDS must be numbers");
+                if (Status s =
+                        Numbers(2, {&c.to.x, &c.to.y, &c.seconds},
+                                "drag NAME DX DY SECONDS: DX, DY and SECONDS must be numbers");
                     !s)
                     return s;
                 return Duration(c.seconds);

@@ -140,8 +140,7 @@ void ScriptPlayer::Collect(InputFeed& feed) {
     }
 }
 
-std::string ScriptPlayer::TouchPoint(World& world, const std::string& name,
-                                     glm::vec2& at) const {
+std::string ScriptPlayer::TouchPoint(World& world, const std::string& name, glm::vec2& at) const {
     GameObject* target = FindUiObject(world, name);
     if (!target) return "no object named '" + name + "'";
     const UiVisibility v = InspectUi(*target);
