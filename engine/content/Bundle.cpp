@@ -253,6 +253,16 @@ Status Bundle::ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>
                       options_.maxEntryBytes, out);
 }
 
+Status Bundle::VerifyEntries() const {
+    if (IsUnloaded()) return Status::Error("the bundle is unloaded");
+    const auto ignore = [](const std::uint8_t*, std::size_t) { return true; };
+    for (std::size_t i = 0; i < zip_->Entries().size(); ++i) {
+        if (zip_->Entries()[i].name.ends_with('/')) continue;  // a folder
+        if (Status read = zip_->Stream(i, options_.maxEntryBytes, ignore); !read) return read;
+    }
+    return {};
+}
+
 std::shared_ptr<Asset> Bundle::FindAsset(const std::string& name, AssetType type) {
     const AssetInfo* info = FindInfo(name);
     if (!info || info->type != type) return nullptr;  // the template loader reports the reference

@@ -123,6 +123,9 @@ public:
 
     // The stored bytes of an asset, unchanged (for tools and checks).
     Status ReadAssetBytes(const std::string& name, std::vector<std::uint8_t>& out);
+    // Reads every archive entry back whole, at its declared size and with its checksum,
+    // streamed (a small buffer whatever the bundle's size).
+    Status VerifyEntries() const;
 
     void Unload(bool unloadAllLoadedObjects);
     bool IsUnloaded() const { return zip_ == nullptr; }

@@ -48,11 +48,15 @@ void BundleRequest::Transferred(WebRequest& request) {
     // A fresh transfer is checked whole before it counts as cached; a cache hit only has to
     // open (it passed the check when it arrived).
     if (!fromCache_) {
-        if (Status whole = CheckReceivedBundle(filePath_, options_); !whole) {
+        Result<std::shared_ptr<Bundle>> whole = CheckReceivedBundle(filePath_, options_);
+        if (!whole) {
             std::error_code ec;
             std::filesystem::remove(filePath_, ec);
             return End(whole.error());
         }
+        bundle_ = std::move(whole).value();
+        cache_.RemoveOtherVersions(url_, *hash_);
+        return End({});
     }
     Result<std::shared_ptr<Bundle>> bundle = Bundle::LoadFromFile(filePath_, options_);
     if (!bundle) {
@@ -60,11 +64,9 @@ void BundleRequest::Transferred(WebRequest& request) {
         std::filesystem::remove(filePath_, ec);
         // A damaged cache entry is fetched again (this replaces `request`, which is allowed
         // inside its own completion).
-        if (fromCache_) return Download();
-        return End(std::string(web_error::kBundleLoadPrefix) + bundle.error());
+        return Download();
     }
     bundle_ = std::move(bundle).value();
-    if (!fromCache_) cache_.RemoveOtherVersions(url_, *hash_);
     End({});
 }
 

@@ -251,8 +251,7 @@ void AssetBundleCustomCacheDownload::Completed() {
     WarnOnSizeMismatch(Url, received, DownloadSize);
     // Only a file that opens as a bundle becomes current; the old one stays otherwise, and
     // the next request transfers again.
-    if (engine::Status whole = engine::CheckReceivedBundle(received, engine::BundleOptions{});
-        !whole) {
+    if (auto whole = engine::CheckReceivedBundle(received, engine::BundleOptions{}); !whole) {
         storeError_ = whole.error();
         RemoveReceived(received);
         return;
