@@ -6,6 +6,7 @@
 //   auto* image = panel->AddComponent<Image>();
 //   panel->SetActive(false);
 //   Button* b = panel->GetComponentInChildren<Button>(/*includeInactive=*/true);
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -56,6 +57,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
     GameObject* Parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
+    // Changes whenever a child is added, removed or moved, or becomes active or inactive in
+    // the hierarchy: what is read from the children can be kept while it stays the same.
+    std::uint32_t ChildrenVersion() const { return childrenVersion_; }
     bool IsDestroyRequested() const { return destroyRequested_; }
 
 private:
@@ -72,6 +76,7 @@ private:
     Transform* transform_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    std::uint32_t childrenVersion_ = 0;
     std::vector<std::unique_ptr<Component>> components_;  // [0] is the transform
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;

@@ -199,6 +199,7 @@ void World::RefreshActivation(GameObject& root) {
         const bool now = o->activeSelf_ && (o->parent_ ? o->parent_->activeInHierarchy_ : true);
         if (now == o->activeInHierarchy_) continue;  // its subtree keeps its state too
         o->activeInHierarchy_ = now;
+        if (o->parent_) ++o->parent_->childrenVersion_;
         changed.push_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
             stack.push_back(it->get());
@@ -478,6 +479,7 @@ std::unique_ptr<GameObject> World::Unlink(GameObject& object) {
     auto it = std::next(rit).base();
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
+    if (object.parent_) ++object.parent_->childrenVersion_;
     object.parent_ = nullptr;
     return owned;
 }
@@ -488,6 +490,7 @@ void World::Link(std::unique_ptr<GameObject> object, GameObject* parent, int ind
     if (index < 0 || index > static_cast<int>(siblings.size()))
         index = static_cast<int>(siblings.size());
     siblings.insert(siblings.begin() + index, std::move(object));
+    if (parent) ++parent->childrenVersion_;
 }
 
 // ---- object basics ------------------------------------------------------------------------

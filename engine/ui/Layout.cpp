@@ -316,10 +316,6 @@ glm::vec2 RootSize(const GameObject& root) {
     return ComputeNode(root).rect.Size();
 }
 
-}  // namespace
-
-namespace {
-
 // A 64-bit mix of every value the pass reads, in walk order.
 struct SignatureHash {
     std::uint64_t h = 0x9e3779b97f4a7c15ull;

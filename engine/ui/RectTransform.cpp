@@ -122,40 +122,17 @@ const UiParts& RectTransform::Parts() const {
 }
 
 const std::vector<std::uint32_t>& RectTransform::ActiveChildren() const {
-    const auto& children = GetGameObject().Children();
-    std::uint64_t digest = children.size();
-    for (const auto& child : children) {
-        digest ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(child.get())) +
-                  0x9e3779b97f4a7c15ull + (digest << 6) + (digest >> 2);
-    }
-    if (childrenKnown_ && digest == childrenDigest_ && childrenSeen_ == childrenChanges_)
-        return activeChildren_;
-    // Children without a rectangle do not report their activation: not remembered then.
+    const GameObject& self = GetGameObject();
+    if (childrenKnown_ && childrenSeen_ == self.ChildrenVersion()) return activeChildren_;
+    const auto& children = self.Children();
     activeChildren_.clear();
-    bool reported = true;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (children[i]->ActiveInHierarchy())
             activeChildren_.push_back(static_cast<std::uint32_t>(i));
-        if (!RectOf(*children[i])) reported = false;
     }
-    childrenDigest_ = digest;
-    childrenSeen_ = childrenChanges_;
-    childrenKnown_ = reported;
+    childrenSeen_ = self.ChildrenVersion();
+    childrenKnown_ = true;
     return activeChildren_;
-}
-
-void RectTransform::TellParent() const {
-    if (const GameObject* parent = GetGameObject().Parent()) {
-        if (RectTransform* r = RectOf(*parent)) ++r->childrenChanges_;
-    }
-}
-
-void RectTransform::OnEnable() {
-    TellParent();
-}
-
-void RectTransform::OnDisable() {
-    TellParent();
 }
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {

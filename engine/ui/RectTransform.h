@@ -135,21 +135,13 @@ public:
 
     const UiParts& Parts() const;
 
-    // The indices of the object's active children, in child order. Remembered while the
-    // object's children are the same objects in the same order and none of them has been
-    // activated or deactivated (each child's rectangle tells its parent's when it is), so an
-    // unchanged list costs one pass over the child pointers and no look at the children.
+    // The indices of the object's active children, in child order; remembered while the
+    // object's ChildrenVersion stays the same, so an unchanged list costs no look at them.
     const std::vector<std::uint32_t>& ActiveChildren() const;
 
     static void Describe(TypeBuilder<RectTransform>& t);
 
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
 private:
-    void TellParent() const;
-
     friend struct LayoutPass;
     // Sizes reported to a parent layout group (per axis), filled by the layout pass.
     float layoutMin_[2] = {0.f, 0.f};
@@ -159,13 +151,10 @@ private:
     mutable UiParts parts_;
     mutable std::size_t partsCount_ = 0;
     mutable ObjectHandle partsLast_;
-    // ActiveChildren's memory: the indices, a digest of the child pointers they were read
-    // from, and the count of child activations (childrenChanges_) they have seen.
+    // ActiveChildren's memory: the indices and the ChildrenVersion they were read at.
     mutable std::vector<std::uint32_t> activeChildren_;
-    mutable std::uint64_t childrenDigest_ = 0;
     mutable std::uint32_t childrenSeen_ = 0;
     mutable bool childrenKnown_ = false;
-    std::uint32_t childrenChanges_ = 0;
 };
 
 // The rectangle component of an object (null when it has none); quicker than GetComponent.
