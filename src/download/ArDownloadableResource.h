@@ -10,7 +10,8 @@
 //       for (ObjectDownload* dl : extra->GetDownloadObjects()) transfers.push_back(dl);
 //   }
 //   ...
-//   bool ready = std::ranges::all_of(extras, [](auto* e) { return e->DownloadFinished(); });
+//   bool ready = std::all_of(extras.begin(), extras.end(),
+//                            [](auto* e) { return e->DownloadFinished(); });
 #include <vector>
 
 namespace engine {
