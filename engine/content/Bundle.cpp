@@ -1,5 +1,7 @@
 #include "engine/content/Bundle.h"
 
+#include <map>
+
 #include "engine/media/AudioClip.h"
 
 #include <algorithm>
@@ -130,6 +132,22 @@ Result<std::shared_ptr<Asset>> Bundle::LoadTyped(const std::string& name, AssetT
     return Status::Error(std::move(reason));
 }
 
+namespace {
+std::map<AssetType, AssetDecoder>& Decoders() {
+    static std::map<AssetType, AssetDecoder> decoders;
+    return decoders;
+}
+}  // namespace
+
+void RegisterAssetDecoder(AssetType type, AssetDecoder decoder) {
+    Decoders()[type] = std::move(decoder);
+}
+
+const AssetDecoder* FindAssetDecoder(AssetType type) {
+    auto it = Decoders().find(type);
+    return it == Decoders().end() ? nullptr : &it->second;
+}
+
 Result<std::shared_ptr<Asset>> Bundle::Decode(const AssetInfo& info) {
     const std::size_t at = zipIndex_[static_cast<std::size_t>(&info - assets_.data())];
     if (info.type == AssetType::Video) return WriteVideo(info);
@@ -160,8 +178,12 @@ Result<std::shared_ptr<Asset>> Bundle::Decode(const AssetInfo& info) {
         }
         case AssetType::Video:
             break;
+        default:
+            if (const AssetDecoder* decoder = FindAssetDecoder(info.type))
+                return (*decoder)(info.name, std::move(bytes), *this);
+            break;
     }
-    return Status::Error("unknown asset type");
+    return Status::Error("no decoder for " + std::string(AssetTypeName(info.type)) + " assets");
 }
 
 Result<std::shared_ptr<Asset>> Bundle::WriteVideo(const AssetInfo& info) {

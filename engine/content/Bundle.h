@@ -24,6 +24,7 @@
 // next frame of the bundle's world; the bundle must be kept alive until then.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,11 +33,20 @@
 #include "engine/content/BundleIndex.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Object.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
+class Bundle;
 class World;
 class ZipReader;
+
+// Turns an entry's bytes into an asset, for asset types a library above this one decodes
+// (shaders, materials, models): registered once at start, by type.
+using AssetDecoder = std::function<Result<std::shared_ptr<Asset>>(
+    const std::string& name, std::vector<std::uint8_t> bytes, Bundle& bundle)>;
+void RegisterAssetDecoder(AssetType type, AssetDecoder decoder);
+const AssetDecoder* FindAssetDecoder(AssetType type);
 
 struct BundleOptions {
     std::uint64_t maxEntryBytes = 256ull << 20;  // one archive entry, declared or inflated

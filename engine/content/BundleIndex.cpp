@@ -17,6 +17,7 @@ constexpr struct {
 } kTypeNames[] = {
     {AssetType::Texture, "texture"}, {AssetType::Text, "text"},         {AssetType::Bytes, "bytes"},
     {AssetType::Video, "video"},     {AssetType::Template, "template"}, {AssetType::Audio, "audio"},
+    {AssetType::Shader, "shader"},   {AssetType::Material, "material"}, {AssetType::Model, "model"},
 };
 
 Status Fail(const std::string& text) {

@@ -1,6 +1,6 @@
 #pragma once
 // Assets: named, shared, read-only data that components refer to (textures, text, bytes,
-// video clips, templates). They come from content bundles, built-in resources or downloads,
+// video clips, templates, meshes, materials, shaders, render textures, 3D models). They come from content bundles, built-in resources or downloads,
 // and are held by shared pointer.
 //
 //   std::shared_ptr<engine::Texture> cover = source.Find<engine::Texture>("cover");
@@ -10,7 +10,19 @@
 
 namespace engine {
 
-enum class AssetType { Texture = 0, Text = 1, Bytes = 2, Video = 3, Template = 4, Audio = 5 };
+enum class AssetType {
+    Texture = 0,
+    Text = 1,
+    Bytes = 2,
+    Video = 3,
+    Template = 4,
+    Audio = 5,
+    Mesh = 6,
+    Material = 7,
+    Shader = 8,
+    RenderTexture = 9,
+    Model = 10,
+};
 
 class Asset {
 public:

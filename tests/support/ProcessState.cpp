@@ -7,6 +7,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/net/WebRequests.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Shader.h"
 #include "engine/resources/Resources.h"
 #include "engine/scenemanager/SceneManager.h"
 #include "engine/storage/DataFolder.h"
@@ -46,6 +48,8 @@ void ProcessState::Reset() {
     engine::WebRequests::SetSettings({});
     engine::SceneManager::SetBuildScenes({});
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+    engine::RenderSettings::Reset();
+    engine::Shader::ResetGlobals();
     // AR layer.
     arsdk::ArSession::Reset();
     // Application.

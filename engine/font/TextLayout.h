@@ -1,0 +1,67 @@
+#pragma once
+// Text layout: a string shaped (HarfBuzz) and rasterised (FreeType) with the built-in font
+// into glyph quads inside a box, wrapped at word boundaries, aligned, with rich text tags
+// ("<b>", "<i>", "<color=#RRGGBB[AA]>", "<size=N>") read when asked. The glyphs live in one
+// atlas texture shared by every text; it grows as new glyphs are met.
+//
+//   engine::TextRequest r;
+//   r.text = "<b>12</b> EUR";
+//   r.richText = true;
+//   r.fontSize = 40;
+//   r.boxSize = {300, 60};
+//   engine::TextLayout layout;
+//   engine::LayoutText(r, layout);          // layout.glyphs, layout.lineCount
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Color.h"
+
+namespace engine {
+
+class Texture;
+
+enum class HorizontalAlign { Left = 0, Center = 1, Right = 2 };
+enum class VerticalAlign { Top = 0, Middle = 1, Bottom = 2 };
+
+struct TextRequest {
+    std::string_view text;
+    bool richText = false;
+    int fontSize = 14;
+    HorizontalAlign horizontal = HorizontalAlign::Left;
+    VerticalAlign vertical = VerticalAlign::Top;
+    glm::vec2 boxSize{0.f};  // width 0: no wrapping
+    bool wrap = true;        // wrap at the box width
+    float lineSpacing = 1.f;
+    Color color{1.f, 1.f, 1.f, 1.f};
+    bool bold = false;
+    bool italic = false;
+};
+
+// One glyph: its rectangle in box space (pixels from the box's top-left corner, x right,
+// y down), its rectangle in the atlas (0..1, v down) and its colour (rich text colours
+// replace the request's).
+struct GlyphQuad {
+    glm::vec2 min{0.f};
+    glm::vec2 max{0.f};
+    glm::vec2 uvMin{0.f};
+    glm::vec2 uvMax{0.f};
+    Color color;
+};
+
+struct TextLayout {
+    std::vector<GlyphQuad> glyphs;
+    int lineCount = 0;
+    glm::vec2 size{0.f};  // the extent of the laid-out lines
+};
+
+// Lays the text out into `out`, reusing its storage.
+void LayoutText(const TextRequest& request, TextLayout& out);
+// The size the text takes unwrapped (width: its longest line; height: its lines).
+glm::vec2 PreferredTextSize(const TextRequest& request);
+// The glyph atlas (one channel coverage in alpha, white RGB); its version changes as it grows.
+const std::shared_ptr<Texture>& GlyphAtlas();
+
+}  // namespace engine

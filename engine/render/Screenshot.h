@@ -1,0 +1,23 @@
+#pragma once
+// Screenshots: the frame as the user sees it, read back to RGBA. A headless run renders the
+// world for the capture (it draws nothing otherwise).
+//
+//   auto shot = engine::Screenshot::Capture(world);
+//   if (shot) engine::Screenshot::WritePng(*shot, "menu.png").IgnoreError();
+#include <filesystem>
+
+#include "engine/core/Status.h"
+#include "engine/render/Graphics.h"
+
+namespace engine {
+
+class World;
+
+class Screenshot {
+public:
+    static Result<Picture> Capture(World& world);
+    // Writes through a temporary file next to `path`, then renames it.
+    static Status WritePng(const Picture& picture, const std::filesystem::path& path);
+};
+
+}  // namespace engine

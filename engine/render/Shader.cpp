@@ -1,0 +1,103 @@
+#include "engine/render/Shader.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "engine/content/Texture.h"
+
+namespace engine {
+namespace {
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using NameMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
+
+struct Registry {
+    NameMap<std::vector<std::shared_ptr<Shader>>> byName;  // the last registered wins
+    NameMap<float> floats;
+    NameMap<glm::vec4> vectors;
+    NameMap<std::shared_ptr<Texture>> textures;
+};
+
+Registry& GetRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+template <class T>
+void Put(NameMap<T>& map, std::string_view name, T value) {
+    auto it = map.find(name);
+    if (it != map.end())
+        it->second = std::move(value);
+    else
+        map.emplace(std::string(name), std::move(value));
+}
+
+}  // namespace
+
+std::string_view Shader::Tag(std::string_view name) const {
+    auto it = tags.find(name);
+    return it == tags.end() ? std::string_view{} : std::string_view{it->second};
+}
+
+std::shared_ptr<Shader> Shader::Find(std::string_view name) {
+    auto& map = GetRegistry().byName;
+    auto it = map.find(name);
+    if (it == map.end() || it->second.empty()) return nullptr;
+    return it->second.back();
+}
+
+void Shader::Register(std::shared_ptr<Shader> shader) {
+    if (!shader) return;
+    auto& list = GetRegistry().byName[shader->Name()];
+    std::erase(list, shader);
+    list.push_back(std::move(shader));
+}
+
+void Shader::Unregister(const Shader& shader) {
+    auto& map = GetRegistry().byName;
+    auto it = map.find(shader.Name());
+    if (it == map.end()) return;
+    std::erase_if(it->second, [&](const auto& s) { return s.get() == &shader; });
+}
+
+void Shader::ResetRegistry() {
+    GetRegistry().byName.clear();
+}
+
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+    Put(GetRegistry().floats, name, value);
+}
+void Shader::SetGlobalVector(std::string_view name, glm::vec4 value) {
+    Put(GetRegistry().vectors, name, value);
+}
+void Shader::SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    Put(GetRegistry().textures, name, std::move(texture));
+}
+std::optional<float> Shader::GetGlobalFloat(std::string_view name) {
+    auto& m = GetRegistry().floats;
+    auto it = m.find(name);
+    return it == m.end() ? std::nullopt : std::optional<float>(it->second);
+}
+std::optional<glm::vec4> Shader::GetGlobalVector(std::string_view name) {
+    auto& m = GetRegistry().vectors;
+    auto it = m.find(name);
+    return it == m.end() ? std::nullopt : std::optional<glm::vec4>(it->second);
+}
+std::shared_ptr<Texture> Shader::GetGlobalTexture(std::string_view name) {
+    auto& m = GetRegistry().textures;
+    auto it = m.find(name);
+    return it == m.end() ? nullptr : it->second;
+}
+void Shader::ResetGlobals() {
+    auto& r = GetRegistry();
+    r.floats.clear();
+    r.vectors.clear();
+    r.textures.clear();
+}
+
+}  // namespace engine
