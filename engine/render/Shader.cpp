@@ -44,6 +44,14 @@ std::string_view Shader::Tag(std::string_view name) const {
     return it == tags.end() ? std::string_view{} : std::string_view{it->second};
 }
 
+std::string_view Shader::PassTag(int pass, std::string_view name) const {
+    if (pass >= 0 && pass < static_cast<int>(passes.size())) {
+        const auto& own = passes[static_cast<std::size_t>(pass)].tags;
+        if (auto it = own.find(name); it != own.end()) return it->second;
+    }
+    return Tag(name);
+}
+
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     auto& map = GetRegistry().byName;
     auto it = map.find(name);

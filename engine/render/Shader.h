@@ -44,6 +44,8 @@ struct ShaderPass {
     CullMode cull = CullMode::Back;
     DepthTest depthTest = DepthTest::LessEqual;
     bool depthWrite = true;
+    // The pass's own tags (over the shader's): replacement rendering picks passes by them.
+    std::map<std::string, std::string, std::less<>> tags;
 };
 
 class Shader final : public Asset {
@@ -57,6 +59,8 @@ public:
     int renderQueue = RenderQueue::Geometry;
 
     std::string_view Tag(std::string_view name) const;
+    // A tag of pass `pass`: its own, else the shader's.
+    std::string_view PassTag(int pass, std::string_view name) const;
 
     // A registered shader by name (the built-in set and bundles' shaders), or null.
     static std::shared_ptr<Shader> Find(std::string_view name);
