@@ -1,7 +1,6 @@
 #pragma once
 // The OpenGL ES 3.0 headers, for engine/gl's own sources only (never included by a header
 // that other folders include).
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/render/Register.h"
 
 #include "engine/core/Describe.h"
+#include "engine/render/AssetDecoders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -12,6 +13,7 @@ void RegisterRenderComponents() {
     RegisterComponent<MeshFilter>("MeshFilter");
     RegisterComponent<MeshRenderer>("MeshRenderer");
     RegisterComponent<Light>("Light");
+    RegisterRenderAssetDecoders();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Registers the descriptions of the rendering components, so that scene and template files
-// can build and wire them. Calling again does nothing.
+// can build and wire them, and the decoders of bundles' shaders and materials
+// (AssetDecoders.h). Calling again does nothing.
 //
 //   engine::RegisterRenderComponents();
 //

@@ -66,8 +66,11 @@ public:
     static std::shared_ptr<Shader> Find(std::string_view name);
     // Makes a shader findable by its name; a later one of the same name wins.
     static void Register(std::shared_ptr<Shader> shader);
+    // The same, for as long as others hold the shader (a bundle's shader asset): once the
+    // last holder lets go, the name finds the shader registered before it again.
+    static void RegisterWhileAlive(const std::shared_ptr<Shader>& shader);
     static void Unregister(const Shader& shader);
-    // Back to the built-in set only (the renderer registers it at start).
+    // Back to the built-in set only (the one RegisterBuiltinShaders makes).
     static void ResetRegistry();
 
     // Values every material sees unless it sets its own (engine-wide).
