@@ -52,6 +52,7 @@ void ProcessState::Reset() {
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
     engine::RenderSettings::Reset();
     engine::Shader::ResetGlobals();
+    engine::Shader::ResetRegistry();
     // AR layer.
     arsdk::ArSession::Reset();
     // Application.
