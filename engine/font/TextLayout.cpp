@@ -23,7 +23,8 @@ constexpr std::uint32_t kNoGlyph = std::numeric_limits<std::uint32_t>::max();
 
 enum class GlyphKind : std::uint8_t { Ink, Space, Newline };
 
-// One shaped glyph, in box units at the text's own size, positioned from the pen.
+// One shaped glyph, in box units at the text's own size, positioned from the pen. Glyphs are
+// kept in the text's order, right-to-left runs included, so lines break between words as read.
 struct ShapedGlyph {
     float advance = 0.f;
     float offsetX = 0.f;
@@ -36,7 +37,8 @@ struct ShapedGlyph {
     std::uint16_t size = 0;
     FontStyle face = FontStyle::Regular;
     GlyphKind kind = GlyphKind::Ink;
-    bool hasColor = false;  // a colour tag's colour, else the request's
+    bool rightToLeft = false;  // of a right-to-left run: drawn in the reverse order
+    bool hasColor = false;     // a colour tag's colour, else the request's
     Color color;
 
     bool HasInk() const { return kind == GlyphKind::Ink && inkRight > inkLeft; }
@@ -112,6 +114,7 @@ private:
     std::unordered_map<std::uint64_t, ShapedText> shaped_;
     Style style_;
     std::vector<LineSpan> lines_;
+    std::vector<std::uint32_t> order_;  // a line's glyphs from left to right
 };
 
 TextEngine& Engine() {
@@ -211,8 +214,11 @@ void TextEngine::ShapeRun(ShapedText& out, std::string_view run) {
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer_, &count);
-    for (unsigned i = 0; i < count; ++i) {
+    const bool rightToLeft = hb_buffer_get_direction(buffer_) == HB_DIRECTION_RTL;
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned i = rightToLeft ? count - 1 - k : k;  // HarfBuzz gives them left to right
         ShapedGlyph g;
+        g.rightToLeft = rightToLeft;
         g.advance = static_cast<float>(positions[i].x_advance) / 64.f;
         g.offsetX = static_cast<float>(positions[i].x_offset) / 64.f;
         g.offsetY = -static_cast<float>(positions[i].y_offset) / 64.f;
@@ -379,9 +385,22 @@ void TextEngine::Layout(const TextRequest& request, TextLayout& out, bool withGl
         TextLine& t = out.lines[l];
         const float screenBaseline = std::floor((top + t.baseline) * scale);
         t.firstGlyph = static_cast<int>(out.glyphs.size());
+        order_.clear();
+        for (std::uint32_t i = line.begin; i < line.end; ++i) order_.push_back(i);
+        for (auto it = order_.begin(); it != order_.end();) {
+            auto end = std::find_if(it, order_.end(),
+                                    [&](std::uint32_t i) { return !glyphs[i].rightToLeft; });
+            if (it == end) {
+                ++it;
+                continue;
+            }
+            std::reverse(it, end);
+            it = end;
+        }
         float pen = 0.f;
         float inkLeft = std::numeric_limits<float>::infinity(), inkRight = -inkLeft;
-        for (std::uint32_t i = line.begin; i < line.end && withGlyphs; ++i) {
+        for (std::uint32_t i : order_) {
+            if (!withGlyphs) break;
             const ShapedGlyph& g = glyphs[i];
             const std::uint32_t entry = shaped->atlas[i];
             const AtlasGlyph* a = entry != kNoGlyph ? &atlas_.Glyph(entry) : nullptr;

@@ -291,6 +291,32 @@ TEST(TextLayout, AScaledLayoutKeepsItsLinesAndPutsGlyphsOnScreenPixels) {
     EXPECT_NEAR((two.uvMax.y - two.uvMin.y) * GlyphAtlas()->Height(), 2 * Height(one), 2.f);
 }
 
+// A right-to-left text breaks between its words as read (the first word on the first line)
+// and each line runs from right to left.
+TEST(TextLayout, RightToLeftTextsBreakAsTheyAreRead) {
+    const std::string first = "\u05E9\u05DC\u05D5\u05DD";   // shalom
+    const std::string second = "\u05E2\u05D5\u05DC\u05DD";  // olam
+    const TextLayout word = Layout(Request(first, {}, 30));
+    ASSERT_EQ(word.glyphs.size(), 4u);
+    const TextLayout letter = Layout(Request(first.substr(0, 2), {}, 30));  // its first letter
+    ASSERT_EQ(letter.glyphs.size(), 1u);
+    // The first letter read is the rightmost.
+    float rightmost = -1e9f;
+    glm::vec2 rightmostUv{0.f};
+    for (const GlyphQuad& q : word.glyphs) {
+        if (q.max.x > rightmost) {
+            rightmost = q.max.x;
+            rightmostUv = q.uvMin;
+        }
+    }
+    EXPECT_EQ(rightmostUv, letter.glyphs[0].uvMin);
+
+    const TextLayout both = Layout(Request(first + " " + second, {word.size.x + 4.f, 200}, 30));
+    ASSERT_EQ(both.lineCount, 2);
+    ASSERT_EQ(both.lines[0].glyphCount, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(both.glyphs[i].uvMin, word.glyphs[i].uvMin) << i;
+}
+
 TEST(TextLayout, EmptyAndInvalidTextsAreHandled) {
     TextLayout layout = Layout(Request(kSentence, {300, 300}));
     LayoutText(Request(""), layout);  // the same layout, emptied
