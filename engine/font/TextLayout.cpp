@@ -248,7 +248,8 @@ void TextEngine::Rasterise(ShapedText& shaped, float scale) {
         const ShapedGlyph& g = shaped.glyphs[i];
         const FontFace* face = g.HasInk() ? faces_.Get(g.face) : nullptr;
         if (!face) continue;
-        const float pixels = std::min(static_cast<float>(g.size) * scale, float(kMaxFontSize));
+        const float pixels =
+            std::min(static_cast<float>(g.size) * scale, static_cast<float>(kMaxFontSize));
         shaped.atlas[i] =
             atlas_.Find(*face, std::max(64, static_cast<int>(std::lround(pixels * 64))), g.glyphId);
     }
@@ -323,8 +324,8 @@ void TextEngine::Break(const ShapedText& shaped, float maxWidth) {
     endLine(n, previous);
 }
 
-// The offset that aligns `extent` in `room` (align 0, 1, 2: start, middle, end), on a whole
-// screen pixel.
+// The offset that aligns something in the `room` left beside it (align 0, 1, 2: start,
+// middle, end), on a whole screen pixel.
 float Along(int align, float room, float scale) {
     return std::floor(static_cast<float>(align) * 0.5f * room * scale) / scale;
 }
