@@ -41,7 +41,7 @@ struct Walk {
             if (all) all->push_back(hit);
             last = hit;
         }
-        if (p.mask && p.mask->Enabled()) {
+        if ((p.mask && p.mask->Enabled()) || (p.shapeMask && p.shapeMask->Enabled())) {
             s.clip = s.hasClip ? Rect::Intersect(s.clip, screen) : screen;
             s.hasClip = true;
             if (!s.clip.Contains(point)) return;  // everything below is clipped away here
