@@ -179,7 +179,7 @@ void UiQuadWriter::Quad(const std::array<glm::vec2, 4>& p, const std::array<glm:
     for (int i = 0; i < 4; ++i) {
         UiVertex v;
         v.position = map.Apply(p[i]);
-        v.uv = flipV ? glm::vec2(uv[i].x, 1.f - uv[i].y) : uv[i];
+        v.uv = uv[i];
         v.color = color;
         out.push_back(v);
     }

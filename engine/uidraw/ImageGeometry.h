@@ -1,9 +1,8 @@
 #pragma once
 // The quads of an image's shapes, in its rectangle's own space: simple (optionally keeping
 // the sprite's aspect), sliced (nine parts, borders unscaled), tiled and filled (horizontal,
-// vertical, radial about a corner, an edge's middle or the centre). Texture coordinates come
-// out y-up over the sprite (0,0 its lower-left corner); UiQuadWriter turns them into the
-// stored rows' coordinates.
+// vertical, radial about a corner, an edge's middle or the centre). Texture coordinates are
+// y-up over the sprite (0,0 its lower-left corner).
 //
 //   engine::UiQuadWriter w{list.vertices, node.map, engine::PackColor(image->color, alpha)};
 //   engine::AppendImageQuads(*image, node.rect, w);
@@ -30,7 +29,6 @@ struct UiQuadWriter {
     std::vector<UiVertex>& out;
     ScreenMap map;
     std::array<std::uint8_t, 4> color{255, 255, 255, 255};
-    bool flipV = true;  // textures stored from the top (false: a render texture, from the bottom)
 
     // Corners and texture coordinates: lower left, upper left, upper right, lower right.
     void Quad(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv);

@@ -94,7 +94,6 @@ void AppendTextQuads(UiDrawBuilder::TextCache& cache, const TextBase& text, cons
     const Rect& box = node.rect;
     const glm::vec2 topLeft{box.x, box.y + box.height};
     const float inv = 1.f / s;
-    w.flipV = false;  // the atlas's v runs down, as its rows do
     for (const GlyphQuad& g : e.layout.glyphs) {
         w.color = PackColor(g.color, alpha);
         const glm::vec2 lo{topLeft.x + g.min.x * inv, topLeft.y - g.max.y * inv};

@@ -103,10 +103,8 @@ struct Walk {
     void Quads(const Graphic& g, const UiNode& node, float alpha) {
         UiQuadWriter w{out.vertices, node.map, PackColor(g.color, alpha)};
         if (const auto* image = dynamic_cast<const Image*>(&g)) {
-            w.flipV = !(image->sprite && image->sprite->IsRenderTexture());
             AppendImageQuads(*image, node.rect, w);
         } else if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
-            w.flipV = !(raw->texture && raw->texture->IsRenderTexture());
             AppendRawImageQuads(*raw, node.rect, w);
         } else if (const auto* text = dynamic_cast<const TextBase*>(&g)) {
             AppendTextQuads(texts, *text, node, textScale, alpha, w);

@@ -5,7 +5,7 @@
 // bottom-left for screen-space canvases, rect units for a world-space canvas (its
 // `canvasToWorld` places them in the world). Colours are straight (not premultiplied) RGBA8:
 // the graphic's colour with its fade groups' alpha in the alpha channel. Texture coordinates
-// run over the texture as stored (v = 0 on its first row, the top of a picture).
+// are y-up (0,0 the picture's lower-left corner, as the renderer samples every texture).
 //
 //   engine::UiDrawList list;                  // kept across frames: its storage is reused
 //   engine::BuildUiDrawList(world, list);     // engine/uidraw/UiDrawBuilder.h

@@ -66,9 +66,9 @@ TEST(ImageGeometry, SimpleCoversItsRectangleAndTheWholeSprite) {
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].position, glm::vec2(-50.f, -20.f));
     EXPECT_EQ(v[2].position, glm::vec2(50.f, 20.f));
-    // The lower-left corner shows the picture's last row (stored from the top).
-    EXPECT_EQ(v[0].uv, glm::vec2(0.f, 1.f));
-    EXPECT_EQ(v[2].uv, glm::vec2(1.f, 0.f));
+    // Texture coordinates are y-up: the lower-left corner shows the picture's lower left.
+    EXPECT_EQ(v[0].uv, glm::vec2(0.f, 0.f));
+    EXPECT_EQ(v[2].uv, glm::vec2(1.f, 1.f));
 }
 
 TEST(ImageGeometry, PreserveAspectFitsTheSpriteAboutThePivot) {
@@ -94,7 +94,7 @@ TEST(ImageGeometry, SlicedKeepsItsBordersUnscaled) {
     // The lower-left part: 8 x 4 units showing the sprite's 8 x 4 corner pixels.
     EXPECT_EQ(v[0].position, glm::vec2(0.f, 0.f));
     EXPECT_EQ(v[2].position, glm::vec2(8.f, 4.f));
-    EXPECT_EQ(v[2].uv, glm::vec2(8.f / 32, 1.f - 4.f / 32));
+    EXPECT_EQ(v[2].uv, glm::vec2(8.f / 32, 4.f / 32));
     // The upper-right part: 8 x 12, ending at the rectangle's corner.
     const UiVertex* last = &v[8 * 4];
     EXPECT_EQ(last[0].position, glm::vec2(292.f, 88.f));
@@ -247,7 +247,7 @@ TEST(ImageGeometry, FillsCoverTheirShareFromTheirOrigin) {
         // The sprite follows the positions (the fill shows the part of it that lies there).
         for (const UiVertex& p : v) {
             EXPECT_NEAR(p.uv.x, p.position.x / 100.f, 1e-5f);
-            EXPECT_NEAR(p.uv.y, 1.f - p.position.y / 100.f, 1e-5f);
+            EXPECT_NEAR(p.uv.y, p.position.y / 100.f, 1e-5f);
         }
     }
 }
@@ -261,12 +261,7 @@ TEST(ImageGeometry, RawImageShowsItsUvRect) {
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].position, glm::vec2(10.f, 20.f));  // mapped onto the canvas plane
     EXPECT_EQ(v[2].position, glm::vec2(30.f, 40.f));
-    EXPECT_EQ(v[0].uv, glm::vec2(0.25f, 0.5f));  // y-up 0.5 is the middle row
-    EXPECT_EQ(v[2].uv, glm::vec2(0.75f, 0.f));
-    // A render texture's rows run from the bottom: no flip.
-    v.clear();
-    w.flipV = false;
-    AppendRawImageQuads(raw, {0.f, 0.f, 10.f, 10.f}, w);
+    EXPECT_EQ(v[0].uv, glm::vec2(0.25f, 0.5f));
     EXPECT_EQ(v[2].uv, glm::vec2(0.75f, 1.f));
 }
 
