@@ -98,9 +98,8 @@ void AppendTextQuads(UiDrawBuilder::TextCache& cache, const TextBase& text, cons
         w.color = PackColor(g.color, alpha);
         const glm::vec2 lo{topLeft.x + g.min.x * inv, topLeft.y - g.max.y * inv};
         const glm::vec2 hi{topLeft.x + g.max.x * inv, topLeft.y - g.min.y * inv};
-        w.Quad(
-            {lo, glm::vec2(lo.x, hi.y), hi, glm::vec2(hi.x, lo.y)},
-            {glm::vec2(g.uvMin.x, g.uvMax.y), g.uvMin, glm::vec2(g.uvMax.x, g.uvMin.y), g.uvMax});
+        // The layout's v runs down the atlas's rows; the texture's v runs up.
+        w.Box(Rect::FromMinMax(lo, hi), {g.uvMin.x, 1.f - g.uvMax.y}, {g.uvMax.x, 1.f - g.uvMin.y});
     }
 }
 

@@ -200,6 +200,7 @@ void UiDrawBuilder::BuildOnce(World& world, UiDrawList& out) {
         d.canvas = c;
         d.mode = c->EffectiveRenderMode();
         d.sortingOrder = c->sortingOrder;
+        d.layer = o.Layer();
         d.firstBatch = static_cast<std::uint32_t>(out.batches.size());
         if (d.mode == RenderMode::WorldSpace) {
             d.canvasToWorld = o.GetTransform().LocalToWorldMatrix();
