@@ -1,6 +1,7 @@
 #include "engine/gl/UiCanvasPass.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ private:
             const std::uint32_t v = q * 4;
             indices_.insert(indices_.end(), {v, v + 1, v + 2, v + 2, v + 3, v});
         }
+        // A frame that draws what the last one drew uploads nothing.
+        const std::size_t bytes = list_.vertices.size() * sizeof(UiVertex);
+        if (list_.vertices.size() == sent_.size() &&
+            std::memcmp(list_.vertices.data(), sent_.data(), bytes) == 0)
+            return;
+        sent_.assign(list_.vertices.begin(), list_.vertices.end());
         stream_->Upload(list_.vertices.data(), list_.vertices.size() * sizeof(UiVertex),
                         indices_.data(), static_cast<std::size_t>(quads) * 6);
     }
@@ -171,8 +178,11 @@ private:
         }
         const GLboolean color = b.writeColor ? GL_TRUE : GL_FALSE;
         glColorMask(color, color, color, color);
-        stream_->Draw(static_cast<std::size_t>(b.firstQuad) * 6,
-                      static_cast<std::size_t>(b.quadCount) * 6);
+        // With the range of vertices given, the driver need not scan the indices for it.
+        glDrawRangeElements(GL_TRIANGLES, b.firstQuad * 4, (b.firstQuad + b.quadCount) * 4 - 1,
+                            static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
+                                std::size_t(b.firstQuad) * 6 * sizeof(std::uint32_t))));
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
@@ -194,6 +204,7 @@ private:
     std::unique_ptr<StreamBuffer> stream_;
     std::shared_ptr<Shader> shader_;
     bool built_ = false;
+    std::vector<UiVertex> sent_;  // what the buffer holds
     bool uploaded_ = false;
 };
 
