@@ -40,6 +40,11 @@ engine::Status CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInf
         case engine::AssetType::Bytes:
         case engine::AssetType::Video:
         case engine::AssetType::Audio:
+        case engine::AssetType::Mesh:
+        case engine::AssetType::Material:
+        case engine::AssetType::Shader:
+        case engine::AssetType::RenderTexture:
+        case engine::AssetType::Model:
             return bundle.ReadAssetBytes(a.name, bytes);
     }
     return engine::Status::Error("unknown asset type");
