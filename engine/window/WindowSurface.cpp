@@ -123,14 +123,14 @@ Result<std::unique_ptr<WindowSurface>> CreateWindowSurface(const std::string& ti
     if (!window) {
         const std::string why = SdlError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Status::Error("no OpenGL ES 3.0 driver: " + why);
+        return Status::Error("No OpenGL ES 3.0 driver: " + why);
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         const std::string why = SdlError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Status::Error("no OpenGL ES 3.0 driver: " + why);
+        return Status::Error("No OpenGL ES 3.0 driver: " + why);
     }
     // Frames are paced by the host (or run back to back with --fast), not by the display.
     SDL_GL_SetSwapInterval(0);
