@@ -72,6 +72,7 @@ struct Visible {
     const Mesh* mesh;
     glm::mat4 objectToWorld;
     glm::vec3 center;
+    glm::vec3 boundsMin, boundsMax;  // in the world
     int layer;
     int lightsFor = -1;  // the camera index its lights were chosen for
     LightUniforms lights;
@@ -147,7 +148,17 @@ void Renderer::Impl::Collect(GameObject& object) {
             v.renderer = renderer;
             v.mesh = filter->mesh.get();
             v.objectToWorld = object.GetTransform().LocalToWorldMatrix();
-            v.center = glm::vec3(v.objectToWorld * glm::vec4(v.mesh->GetBounds().Center(), 1.f));
+            const Bounds& b = v.mesh->GetBounds();
+            v.center = glm::vec3(v.objectToWorld * glm::vec4(b.Center(), 1.f));
+            v.boundsMin = v.boundsMax = v.center;
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 local(corner & 1 ? b.max.x : b.min.x,
+                                      corner & 2 ? b.max.y : b.min.y,
+                                      corner & 4 ? b.max.z : b.min.z);
+                const glm::vec3 world = glm::vec3(v.objectToWorld * glm::vec4(local, 1.f));
+                v.boundsMin = glm::min(v.boundsMin, world);
+                v.boundsMax = glm::max(v.boundsMax, world);
+            }
             v.layer = object.Layer();
         }
     }
@@ -155,7 +166,7 @@ void Renderer::Impl::Collect(GameObject& object) {
 }
 
 void Renderer::Impl::ChooseLights(Visible& v) {
-    // The brightest lights at the object's centre, at most kMaxLights.
+    // The brightest lights at the object's nearest point to each, at most kMaxLights.
     float brightness[gl::kMaxLights] = {};
     const SeenLight* chosen[gl::kMaxLights] = {};
     int count = 0;
@@ -163,7 +174,8 @@ void Renderer::Impl::ChooseLights(Visible& v) {
         if (!(l.light->cullingMask >> v.layer & 1u)) continue;
         float b = l.light->intensity * Luminance(l.light->color);
         if (l.light->type != LightType::Directional) {
-            const float d = glm::length(l.position - v.center);
+            const float d =
+                glm::length(l.position - glm::clamp(l.position, v.boundsMin, v.boundsMax));
             const float x = std::clamp(1.f - d / std::max(l.light->range, 1e-5f), 0.f, 1.f);
             b *= x * x;
         }

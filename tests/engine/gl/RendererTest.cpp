@@ -1,9 +1,18 @@
+// The renderer's pixels, read back and checked as properties: colours inside and outside
+// known rectangles, computed blends, brighter and darker sides.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/gl/HeadlessSurface.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "tests/engine/gl/RenderFixture.h"
 
@@ -12,6 +21,8 @@ namespace {
 
 using RendererTest = RenderFixture;
 
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
 TEST_F(RendererTest, DrawsAnUnlitQuadInsideItsRectangleAndTheClearColourAround) {
     // A quad of 1 x 0.5 centred on (0.25, -0.25): pixels x 24..56, y 16..32.
     AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {0.25f, -0.25f, 0},
@@ -19,11 +30,276 @@ TEST_F(RendererTest, DrawsAnUnlitQuadInsideItsRectangleAndTheClearColourAround) 
     const engine::Picture frame = Render();
     ASSERT_EQ(frame.width, 64);
     ASSERT_EQ(frame.height, 64);
-    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     for (auto [x, y] : {std::pair{24, 16}, {55, 16}, {24, 31}, {55, 31}, {40, 24}})
-        EXPECT_TRUE(Near(At(frame, x, y), red)) << x << "," << y;
+        EXPECT_TRUE(Near(At(frame, x, y), kRed)) << x << "," << y;
     for (auto [x, y] : {std::pair{23, 24}, {56, 24}, {40, 15}, {40, 32}, {0, 0}, {63, 63}})
-        EXPECT_TRUE(Near(At(frame, x, y), blue)) << x << "," << y;
+        EXPECT_TRUE(Near(At(frame, x, y), kBlue)) << x << "," << y;
+}
+
+TEST_F(RendererTest, HeadlessRunsDrawOnlyWhenAskedAndTheFrameFollowsTheScreenSize) {
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {0, 0, 0});
+    world->RunFrames(3, 1 / 60.0);
+    EXPECT_FALSE(renderer->ReadFrame()) << "a headless frame step draws nothing";
+    EXPECT_EQ(Render().width, 64);
+    engine::Screen::SetSize(80, 40);
+    const engine::Picture wide = Render();
+    ASSERT_EQ(wide.width, 80);
+    ASSERT_EQ(wide.height, 40);
+    // Half-height 1 over 40 pixels: the unit quad is 20 pixels square in the middle.
+    EXPECT_TRUE(Near(At(wide, 40, 20), kRed));
+    EXPECT_TRUE(Near(At(wide, 29, 20), kBlue));
+    EXPECT_TRUE(Near(At(wide, 51, 20), kBlue));
+}
+
+TEST_F(RendererTest, ANearerQuadHidesAFartherOneWhateverTheOrder) {
+    for (bool nearFirst : {true, false}) {
+        TearDown();
+        SetUp();
+        auto nearQuad = [&] {
+            AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {0, 0, 1});
+        };
+        auto farQuad = [&] {
+            AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {0, 1, 0, 1}), {0.25f, 0, 2},
+                    glm::vec3(1.f));
+        };
+        if (nearFirst)
+            nearQuad(), farQuad();
+        else
+            farQuad(), nearQuad();
+        const engine::Picture frame = Render();
+        EXPECT_TRUE(Near(At(frame, 40, 32), kRed)) << "overlap, near first: " << nearFirst;
+        EXPECT_TRUE(Near(At(frame, 52, 32), kGreen)) << "far only, near first: " << nearFirst;
+    }
+}
+
+TEST_F(RendererTest, TransparentObjectsBlendBackToFront) {
+    // Created nearest first: drawn farthest first all the same. Green at half over blue,
+    // then red at half over that.
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Transparent", {1, 0, 0, 0.5f}), {0, 0, 1});
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Transparent", {0, 1, 0, 0.5f}),
+            {0.25f, 0, 2});
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 1, 1, 1}), {-0.25f, 0.25f, 3},
+            {0.5f, 0.5f, 1.f});
+    const engine::Picture frame = Render();
+    EXPECT_TRUE(Near(At(frame, 40, 24), {128, 64, 64, 255}));  // both over the background
+    EXPECT_TRUE(Near(At(frame, 52, 32), {0, 128, 128, 255}));  // green only
+    EXPECT_TRUE(Near(At(frame, 20, 20), {128, 0, 128, 255}));  // red only
+    // An opaque object behind a transparent one shows through it.
+    EXPECT_TRUE(Near(At(frame, 20, 44), {255, 128, 128, 255}));
+}
+
+TEST_F(RendererTest, TexturesShowUprightAndTintedWithVertexColours) {
+    // 2 x 2, rows from the top: red, green / blue, white.
+    auto texture = std::make_shared<engine::Texture>(
+        "checker", 2, 2,
+        std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255,
+                                  255});
+    texture->filter = engine::TextureFilter::Point;
+    auto material = ColorMaterial("Unlit/Texture", {1, 1, 1, 1});
+    material->SetTexture("_MainTex", texture);
+    AddMesh(engine::Mesh::Quad(), material, {0, 0, 0}, glm::vec3(2.f));  // the whole screen
+    engine::Picture frame = Render();
+    EXPECT_TRUE(Near(At(frame, 16, 48), kRed));  // top left
+    EXPECT_TRUE(Near(At(frame, 48, 48), kGreen));
+    EXPECT_TRUE(Near(At(frame, 16, 16), kBlue));
+    EXPECT_TRUE(Near(At(frame, 48, 16), {255, 255, 255, 255}));
+
+    // New pixels are uploaded again; vertex colours multiply.
+    texture->SetPixels(1, 1, {255, 255, 255, 255});
+    auto mesh = engine::Mesh::Quad();
+    mesh->colors.assign(4, {0.f, 1.f, 0.f, 1.f});
+    mesh->MarkChanged();
+    world->Find("Quad")->GetComponent<engine::MeshFilter>()->mesh = mesh;
+    frame = Render();
+    EXPECT_TRUE(Near(At(frame, 16, 48), kGreen));
+    EXPECT_TRUE(Near(At(frame, 48, 16), kGreen));
+}
+
+TEST_F(RendererTest, ALitCubeIsBrighterOnTheSideFacingTheLight) {
+    auto material = ColorMaterial("Standard", {1, 1, 1, 1});
+    material->SetFloat("_Glossiness", 0.f);
+    engine::GameObject* cube = AddMesh(engine::Mesh::Cube(), material, {0, 0, 0}, glm::vec3(1.2f));
+    cube->GetTransform().SetEulerAngles({0, 45, 0});
+    engine::GameObject* sun = world->CreateObject("Sun");
+    auto* light = sun->AddComponent<engine::Light>();
+    light->type = engine::LightType::Directional;
+    // Along the face normals of the two faces the camera sees, one light at a time.
+    int brighter[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        sun->GetTransform().SetEulerAngles({0, i == 0 ? 45.f : -45.f, 0});
+        const engine::Picture frame = Render();
+        const Rgba left = At(frame, 24, 32), right = At(frame, 40, 32);
+        brighter[i] = left.r - right.r;
+        if (i == 0) WritePng(frame, "/tmp/vireo-lit-cube.png");
+    }
+    EXPECT_GT(std::abs(brighter[0]), 100);
+    EXPECT_GT(std::abs(brighter[1]), 100);
+    EXPECT_LT(brighter[0] * brighter[1], 0) << "turning the light changes the lit side";
+}
+
+TEST_F(RendererTest, APointLightReachesOnlyItsRange) {
+    engine::RenderSettingsValue settings;
+    settings.ambientSkyColor = {0.2f, 0.2f, 0.2f, 1};
+    engine::RenderSettings::Set(settings);
+    auto material = ColorMaterial("Standard", {1, 1, 1, 1});
+    AddMesh(engine::Mesh::Quad(), material, {0, 0, 0}, glm::vec3(2.f));
+    const int ambient = At(Render(), 32, 32).r;
+    EXPECT_NEAR(ambient, 51, 2);
+
+    engine::GameObject* bulb = world->CreateObject("Bulb");
+    bulb->GetTransform().SetPosition({-1, 0, -0.3f});
+    auto* light = bulb->AddComponent<engine::Light>();
+    light->type = engine::LightType::Point;
+    light->range = 1.f;
+    light->intensity = 2.f;
+    const engine::Picture frame = Render();
+    EXPECT_GT(At(frame, 2, 32).r, ambient + 60) << "near the light";
+    EXPECT_NEAR(At(frame, 40, 32).r, ambient, 2) << "beyond its range";
+    EXPECT_NEAR(At(frame, 2, 63).r, At(frame, 2, 0).r, 2) << "symmetric about the light";
+}
+
+TEST_F(RendererTest, CamerasDrawInDepthOrderWithTheirCullingMasks) {
+    engine::GameObject* left =
+        AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {-0.5f, 0, 0});
+    engine::GameObject* right =
+        AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {0, 1, 0, 1}), {0.5f, 0, 0});
+    right->SetLayer(5);
+    camera->cullingMask = 1u << 0;
+    engine::GameObject* eye = world->CreateObject("Overlay camera");
+    eye->GetTransform().SetPosition({0, 0, -5});
+    auto* second = eye->AddComponent<engine::Camera>();
+    second->orthographic = true;
+    second->orthographicSize = 1.f;
+    second->cullingMask = 1u << 5;
+    second->clearFlags = engine::CameraClearFlags::Depth;
+
+    struct Case {
+        float depth;
+        engine::CameraClearFlags clear;
+        Rgba expectRight;
+    };
+    for (const Case& c : {Case{1.f, engine::CameraClearFlags::Depth, kGreen},
+                          Case{-1.f, engine::CameraClearFlags::SolidColor, kBlue}}) {
+        second->depth = c.depth;
+        second->clearFlags = c.clear;
+        const engine::Picture frame = Render();
+        EXPECT_TRUE(Near(At(frame, 16, 32), kRed)) << c.depth;
+        EXPECT_TRUE(Near(At(frame, 48, 32), c.expectRight)) << c.depth;
+    }
+    // A viewport rectangle: the second camera over the top-right quarter only, drawing both.
+    second->depth = 1.f;
+    second->cullingMask = ~0u;
+    second->clearFlags = engine::CameraClearFlags::SolidColor;
+    second->backgroundColor = {1, 1, 0, 1};
+    second->rect = {0.5f, 0.5f, 0.5f, 0.5f};
+    left->GetTransform().SetPosition({0, 0, 0});
+    const engine::Picture frame = Render();
+    // That camera sees the world at 16 pixels a unit around (48, 48).
+    EXPECT_TRUE(Near(At(frame, 44, 44), kRed));
+    EXPECT_TRUE(Near(At(frame, 52, 48), kGreen)) << "its mask takes layer 5";
+    EXPECT_TRUE(Near(At(frame, 33, 33), {255, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(frame, 62, 62), {255, 255, 0, 255}));
+    // The first camera below and left of it.
+    EXPECT_TRUE(Near(At(frame, 20, 32), kRed));
+    EXPECT_TRUE(Near(At(frame, 48, 16), kBlue));
+}
+
+TEST_F(RendererTest, AShaderThatFailsIsDrawnMagentaAndNamedInTheLog) {
+    auto broken = std::make_shared<engine::Shader>("Custom/Broken");
+    broken->passes.push_back({});
+    broken->passes[0].name = "Shiny";
+    broken->passes[0].vertexSource =
+        "void main() { gl_Position = _MatrixVP * _ObjectToWorld * vec4(in_Position, 1.0); }";
+    broken->passes[0].fragmentSource = "void main() { out_Color = vec4(undefinedThing); }";
+    engine::LogCapture log;
+    AddMesh(engine::Mesh::Quad(), std::make_shared<engine::Material>("m", broken), {0, 0, 0});
+    for (int frame = 0; frame < 2; ++frame) {
+        const engine::Picture picture = Render();
+        EXPECT_TRUE(Near(At(picture, 32, 32), {255, 0, 255, 255}));
+        EXPECT_TRUE(Near(At(picture, 4, 4), kBlue));
+    }
+    EXPECT_EQ(log.Count("Shader 'Custom/Broken', pass 'Shiny': the fragment shader does not "
+                        "compile"),
+              1);
+    EXPECT_TRUE(log.Contains("undefinedThing")) << "the compiler's message";
+}
+
+TEST_F(RendererTest, ReplacementShadersDrawEveryObjectOrThoseWithTheTag) {
+    auto replacement = std::make_shared<engine::Shader>("Custom/Replacement");
+    for (auto [type, colour] : {std::pair{"Opaque", "vec4(0.0, 1.0, 0.0, 1.0)"},
+                                {"Transparent", "vec4(1.0, 1.0, 0.0, 1.0)"}}) {
+        engine::ShaderPass pass;
+        pass.vertexSource =
+            "void main() { gl_Position = _MatrixVP * _ObjectToWorld * vec4(in_Position, 1.0); }";
+        pass.fragmentSource = std::string("void main() { out_Color = ") + colour + "; }";
+        pass.tags["RenderType"] = type;
+        replacement->passes.push_back(pass);
+    }
+    auto untagged = std::make_shared<engine::Shader>("Custom/Untagged");
+    untagged->passes = engine::Shader::Find("Unlit/Color")->passes;
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {-0.5f, 0.5f, 0});
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Transparent", {1, 0, 0, 1}),
+            {0.5f, 0.5f, 0});
+    AddMesh(engine::Mesh::Quad(), std::make_shared<engine::Material>("plain", untagged),
+            {0, -0.5f, 0});
+
+    camera->SetReplacementShader(replacement, "RenderType");
+    engine::Picture frame = Render();
+    EXPECT_TRUE(Near(At(frame, 16, 48), kGreen)) << "an opaque object: the Opaque pass";
+    EXPECT_TRUE(Near(At(frame, 48, 48), {255, 255, 0, 255})) << "the Transparent pass";
+    EXPECT_TRUE(Near(At(frame, 32, 16), kBlue)) << "no tag: not drawn";
+
+    camera->SetReplacementShader(replacement, "");
+    frame = Render();
+    // Every pass for every object: the last (yellow) wins on each.
+    for (auto [x, y] : {std::pair{16, 48}, {48, 48}, {32, 16}})
+        EXPECT_TRUE(Near(At(frame, x, y), {255, 255, 0, 255})) << x << "," << y;
+
+    camera->ResetReplacementShader();
+    EXPECT_TRUE(Near(At(Render(), 32, 16), {255, 255, 255, 255})) << "its own (white) again";
+}
+
+TEST_F(RendererTest, SkyboxAndFogComeFromTheRenderSettings) {
+    auto sky = std::make_shared<engine::Material>("sky", engine::Shader::Find("Skybox/Gradient"));
+    sky->SetColor("_SkyColor", {0, 0, 1, 1});
+    sky->SetColor("_HorizonColor", {1, 1, 1, 1});
+    sky->SetColor("_GroundColor", {0, 1, 0, 1});
+    engine::RenderSettingsValue settings;
+    settings.skybox = sky;
+    settings.fog = true;
+    settings.fogMode = engine::FogMode::Linear;
+    settings.fogColor = {1, 0, 1, 1};
+    settings.fogStartDistance = 2.f;
+    settings.fogEndDistance = 10.f;
+    engine::RenderSettings::Set(settings);
+    camera->orthographic = false;
+    camera->fieldOfView = 90.f;
+    camera->clearFlags = engine::CameraClearFlags::Skybox;
+    // Red at 6 along the view: halfway into the fog.
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {0, 0, 1});
+    engine::Picture frame = Render();
+    WritePng(frame, "/tmp/vireo-sky-fog.png");
+    EXPECT_TRUE(Near(At(frame, 32, 32), {255, 0, 128, 255}));
+    const Rgba top = At(frame, 32, 63), bottom = At(frame, 32, 0);
+    EXPECT_GT(top.b, 200);
+    EXPECT_LT(top.g, 200);
+    EXPECT_GT(bottom.g, 200);
+    EXPECT_LT(bottom.b, 200);
+
+    settings.skybox = nullptr;  // the camera's colour instead
+    engine::RenderSettings::Set(settings);
+    EXPECT_TRUE(Near(At(Render(), 32, 63), kBlue));
+}
+
+TEST_F(RendererTest, RendererOutlivesItsWorld) {
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {0, 0, 0});
+    EXPECT_TRUE(Near(At(Render(), 32, 32), kRed));
+    world.reset();
+    EXPECT_TRUE(renderer->ReadFrame()) << "the last frame stays readable";
+    EXPECT_EQ(engine::Graphics::Backend(), renderer.get());
+    renderer.reset();
+    EXPECT_EQ(engine::Graphics::Backend(), nullptr);
+    EXPECT_FALSE(engine::Graphics::ReadFrame());
 }
 
 TEST(HeadlessSurfaceTest, WithoutADriverFailsWithOneClearSentence) {
@@ -37,7 +313,7 @@ TEST(HeadlessSurfaceTest, WithoutADriverFailsWithOneClearSentence) {
             std::exit(surface ? 1 : 3);
         },
         ::testing::ExitedWithCode(3),
-        "^No OpenGL ES 3.0 driver: [^\n]+ failed \\(EGL_[A-Z_]+\\)\n$");
+        "No OpenGL ES 3\\.0 driver: [a-zA-Z]+ failed \\(EGL_[A-Z_]+\\)");
 }
 
 }  // namespace
