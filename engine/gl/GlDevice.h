@@ -17,7 +17,8 @@
 //   directional light), _LightColor[4] (rgb times intensity), _LightAtten[4] (range,
 //   cos of half the spot angle or -1, type), _LightSpotDirection[4];
 //   ambient: _AmbientSky, _AmbientEquator, _AmbientGround (vec4), _AmbientMode (0 flat,
-//   1 trilight); and in fragment shaders `vec3 ApplyFog(vec3 colour, float distance)`.
+//   1 trilight); and in fragment shaders `vec3 ApplyFog(vec3 colour, float distance)`, with
+//   the scene's fog mode compiled in as FOG_MODE (0 none, 1 linear, 2 exp, 3 exp2).
 // A uniform of another name is a material property (a colour or vector, a float, a
 // texture), else a global value (Shader::SetGlobal*), else white / 0 / a white texture
 // ("_BumpMap": a flat normal). "<texture>_ST" is that texture's scale and offset.

@@ -86,6 +86,7 @@ struct DrawItem {
     int pass;
     int queue;
     float distance;
+    int order;  // keeps the order of creation among equals
 };
 
 struct SeenLight {
@@ -216,22 +217,23 @@ void Renderer::Impl::AddItems(const Visible& v, const Camera& camera, const glm:
     const Shader* replacement = camera.ReplacementShader().get();
     const std::string& tag = camera.ReplacementTag();
     const float distance = (view * glm::vec4(v.center, 1.f)).z;
+    auto Order = [this] { return static_cast<int>(items.size()); };
     for (int s = 0; s < v.mesh->SubMeshCount(); ++s) {
         const Material* material = v.renderer->MaterialFor(s);
         const Shader* shader = material ? material->GetShader().get() : nullptr;
         const int queue = material ? material->RenderQueue() : RenderQueue::Geometry;
         if (!shader || shader->passes.empty()) {
-            items.push_back({&v, s, material, nullptr, 0, queue, distance});
+            items.push_back({&v, s, material, nullptr, 0, queue, distance, Order()});
             continue;
         }
         if (!replacement) {
             for (int p = 0; p < static_cast<int>(shader->passes.size()); ++p)
-                items.push_back({&v, s, material, shader, p, queue, distance});
+                items.push_back({&v, s, material, shader, p, queue, distance, Order()});
             continue;
         }
         if (tag.empty()) {
             for (int p = 0; p < static_cast<int>(replacement->passes.size()); ++p)
-                items.push_back({&v, s, material, replacement, p, queue, distance});
+                items.push_back({&v, s, material, replacement, p, queue, distance, Order()});
             continue;
         }
         // Only objects whose shader has the tag, with the replacement's passes of equal value.
@@ -239,7 +241,7 @@ void Renderer::Impl::AddItems(const Visible& v, const Camera& camera, const glm:
         if (value.empty()) continue;
         for (int p = 0; p < static_cast<int>(replacement->passes.size()); ++p)
             if (replacement->PassTag(p, tag) == value)
-                items.push_back({&v, s, material, replacement, p, queue, distance});
+                items.push_back({&v, s, material, replacement, p, queue, distance, Order()});
     }
 }
 
@@ -345,11 +347,13 @@ void Renderer::Impl::RenderCamera(World& world, Camera& camera, int cameraIndex)
         AddItems(v, camera, view);
     }
     // Opaque and cut-out objects by queue, nearest first; then the rest by queue, farthest first.
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // (std::sort with a last tie-break: a stable sort would allocate a buffer each frame.)
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const bool ao = IsOpaqueQueue(a.queue), bo = IsOpaqueQueue(b.queue);
         if (ao != bo) return ao;
         if (a.queue != b.queue) return a.queue < b.queue;
-        return ao ? a.distance < b.distance : a.distance > b.distance;
+        if (a.distance != b.distance) return ao ? a.distance < b.distance : a.distance > b.distance;
+        return a.order < b.order;
     });
     auto firstTransparent = std::find_if(items.begin(), items.end(),
                                          [](const DrawItem& i) { return !IsOpaqueQueue(i.queue); });
@@ -375,15 +379,25 @@ Status Renderer::Impl::Render(World& w) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     cameras.clear();
     lights.clear();
     visible.clear();
     for (const auto& root : w.RootObjects()) Collect(*root);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, keeping the order of creation among equals (an insertion sort: a few cameras).
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
+    // Black where no camera draws, unless the first one clears the whole frame anyway.
+    const Camera* first = cameras.empty() ? nullptr : cameras.front();
+    const bool firstClearsAll = first && !first->targetTexture &&
+                                first->rect == glm::vec4(0.f, 0.f, 1.f, 1.f) &&
+                                (first->clearFlags == CameraClearFlags::SolidColor ||
+                                 first->clearFlags == CameraClearFlags::Skybox);
+    if (!firstClearsAll) {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     SceneUniforms();
     for (std::size_t i = 0; i < cameras.size(); ++i)
         RenderCamera(w, *cameras[i], static_cast<int>(i));
