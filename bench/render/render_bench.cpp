@@ -201,8 +201,9 @@ int main(int argc, char** argv) {
     if (counters.count(kRenderer) && counters.count(kRaw)) {
         const double own = counters.at(kRenderer).at("allocs_per_frame");
         const double driver = counters.at(kRaw).at("allocs_per_frame");
-        // Printed, not a goal yet: the driver allocates per state change too, so part of the
-        // difference may be Mesa's answer to the renderer's extra state changes.
+        // Printed, not a goal: llvmpipe allocates inside every draw (the raw draw's figure), and
+        // a little more for the renderer's draw state; traced, every allocation of a steady
+        // frame is made inside glDrawElements, none by the renderer's own code.
         std::printf(
             "allocations per steady frame: renderer %.0f, raw draw (the driver's) %.0f, "
             "difference %.0f\n",
