@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -130,11 +131,36 @@ TEST_F(RendererTest, ALitCubeIsBrighterOnTheSideFacingTheLight) {
         const engine::Picture frame = Render();
         const Rgba left = At(frame, 24, 32), right = At(frame, 40, 32);
         brighter[i] = left.r - right.r;
-        if (i == 0) WritePng(frame, "/tmp/vireo-lit-cube.png");
     }
     EXPECT_GT(std::abs(brighter[0]), 100);
     EXPECT_GT(std::abs(brighter[1]), 100);
     EXPECT_LT(brighter[0] * brighter[1], 0) << "turning the light changes the lit side";
+
+    // The same cube in perspective under a sky, a red point light and a glass pane, to look at.
+    engine::Screen::SetSize(320, 240);
+    camera->orthographic = false;
+    camera->GetTransform().SetPosition({0, 1.2f, -3.5f});
+    camera->GetTransform().SetEulerAngles({18, 0, 0});
+    auto sky = std::make_shared<engine::Material>("sky", engine::Shader::Find("Skybox/Gradient"));
+    sky->SetColor("_SkyColor", {0.2f, 0.4f, 0.9f, 1});
+    sky->SetColor("_HorizonColor", {0.9f, 0.9f, 0.8f, 1});
+    sky->SetColor("_GroundColor", {0.3f, 0.25f, 0.2f, 1});
+    engine::RenderSettingsValue settings;
+    settings.skybox = sky;
+    engine::RenderSettings::Set(settings);
+    camera->clearFlags = engine::CameraClearFlags::Skybox;
+    sun->GetTransform().SetEulerAngles({50, 30, 0});
+    engine::GameObject* bulb = world->CreateObject("Bulb");
+    bulb->GetTransform().SetPosition({1.2f, 0.2f, -1.f});
+    auto* red = bulb->AddComponent<engine::Light>();
+    red->type = engine::LightType::Point;
+    red->color = {1, 0.2f, 0.2f, 1};
+    red->range = 3.f;
+    red->intensity = 2.f;
+    material->SetFloat("_Glossiness", 0.7f);
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Standard/Transparent", {0.3f, 1, 0.4f, 0.4f}),
+            {-0.9f, 0.3f, -1.2f}, glm::vec3(1.2f));
+    WritePng(Render(), "/tmp/vireo-scene.png");
 }
 
 TEST_F(RendererTest, APointLightReachesOnlyItsRange) {
@@ -156,6 +182,95 @@ TEST_F(RendererTest, APointLightReachesOnlyItsRange) {
     EXPECT_GT(At(frame, 2, 32).r, ambient + 60) << "near the light";
     EXPECT_NEAR(At(frame, 40, 32).r, ambient, 2) << "beyond its range";
     EXPECT_NEAR(At(frame, 2, 63).r, At(frame, 2, 0).r, 2) << "symmetric about the light";
+}
+
+TEST_F(RendererTest, MaterialsShowTheirKeywordsCutoffsAndAmbient) {
+    auto pixel = [](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        return std::make_shared<engine::Texture>("pixel", 1, 1,
+                                                 std::vector<std::uint8_t>{r, g, b, a});
+    };
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<engine::Material>()> make;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"emission on a black surface",
+         [] {
+             auto m = ColorMaterial("Standard", {0, 0, 0, 1});
+             m->EnableKeyword("_EMISSION");
+             m->SetColor("_EmissionColor", {0, 1, 0, 1});
+             return m;
+         },
+         kGreen},
+        {"emission colour without its keyword",
+         [] {
+             auto m = ColorMaterial("Standard", {0, 0, 0, 1});
+             m->SetColor("_EmissionColor", {0, 1, 0, 1});
+             return m;
+         },
+         {0, 0, 0, 255}},
+        {"cut out below the cutoff",
+         [&] {
+             auto m = ColorMaterial("Unlit/Transparent Cutout", {1, 0, 0, 1});
+             m->SetTexture("_MainTex", pixel(255, 255, 255, 50));
+             m->SetFloat("_Cutoff", 0.5f);
+             return m;
+         },
+         kBlue},
+        {"kept above the cutoff",
+         [&] {
+             auto m = ColorMaterial("Standard/Cutout", {0, 0, 0, 1});
+             m->SetTexture("_MainTex", pixel(255, 255, 255, 200));
+             m->SetFloat("_Cutoff", 0.5f);
+             return m;
+         },
+         {0, 0, 0, 255}},
+        {"the camera's picture behind everything",
+         [&] {
+             auto m = ColorMaterial("Vireo/CameraBackground", {1, 1, 1, 1});
+             m->SetTexture("_MainTex", pixel(255, 255, 0, 255));
+             return m;
+         },
+         {255, 255, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        AddMesh(engine::Mesh::Quad(), c.make(), {0, 0, 0}, glm::vec3(0.5f));
+        const engine::Picture frame = Render();
+        EXPECT_TRUE(Near(At(frame, 32, 32), c.expected)) << c.what;
+    }
+    // The background fills the viewport, under what is in front of it.
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {0, 1, 0, 1}), {0, 0, 1},
+            glm::vec3(0.25f));
+    const engine::Picture frame = Render();
+    EXPECT_TRUE(Near(At(frame, 2, 2), {255, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(frame, 32, 32), kGreen));
+
+    // Trilight ambient: a face looking up takes the sky's colour, one looking sideways the
+    // equator's.
+    engine::RenderSettingsValue settings;
+    settings.ambientMode = engine::AmbientMode::Trilight;
+    settings.ambientSkyColor = {0, 0, 1, 1};
+    settings.ambientEquatorColor = {1, 0, 0, 1};
+    settings.ambientGroundColor = {0, 1, 0, 1};
+    engine::RenderSettings::Set(settings);
+    TearDown();
+    SetUp();
+    engine::GameObject* up = AddMesh(engine::Mesh::Quad(), ColorMaterial("Standard", {1, 1, 1, 1}),
+                                     {-0.5f, 0, 0}, glm::vec3(0.5f));
+    up->GetTransform().SetEulerAngles({90, 0, 0});
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Standard", {1, 1, 1, 1}), {0.5f, 0, 0},
+            glm::vec3(0.5f));
+    camera->GetTransform().SetPosition({0, 3, -3});
+    camera->GetTransform().SetEulerAngles({45, 0, 0});
+    const engine::Picture lit = Render();
+    const Rgba facingUp = At(lit, 16, 32), facingCamera = At(lit, 48, 32);
+    EXPECT_GT(facingUp.b, 150) << "sky above";
+    EXPECT_LT(facingUp.r, 100);
+    EXPECT_GT(facingCamera.r, 150) << "equator sideways";
+    EXPECT_LT(facingCamera.b, 100);
 }
 
 TEST_F(RendererTest, CamerasDrawInDepthOrderWithTheirCullingMasks) {
