@@ -729,11 +729,13 @@ void GlDevice::BindTexture(int unit, const Texture& texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (w > 0 && h > 0 && pixels.size() == static_cast<std::size_t>(w) * h * 4) {
             // Rows from the top in memory; GL's first row is v = 0, the bottom of the picture.
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             const std::size_t row = static_cast<std::size_t>(w) * 4;
+            flipped_.resize(pixels.size());
             for (int y = 0; y < h; ++y)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h - 1 - y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                pixels.data() + row * static_cast<std::size_t>(y));
+                std::copy_n(pixels.data() + row * static_cast<std::size_t>(y), row,
+                            flipped_.data() + row * static_cast<std::size_t>(h - 1 - y));
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         flipped_.data());
         } else {
             const std::uint8_t white[4] = {255, 255, 255, 255};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);

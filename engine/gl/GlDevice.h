@@ -176,6 +176,7 @@ private:
     GLuint fullScreenVao_ = 0, fullScreenBuffers_[2] = {};
     std::shared_ptr<Shader> errorShader_;
     bool floatColorBuffers_ = false;
+    std::vector<std::uint8_t> flipped_;  // a texture's rows from the bottom, for its upload
 };
 
 }  // namespace engine::gl

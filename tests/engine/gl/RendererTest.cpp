@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/gl/CanvasPass.h"
 #include "engine/gl/HeadlessSurface.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Light.h"
@@ -182,6 +183,16 @@ TEST_F(RendererTest, APointLightReachesOnlyItsRange) {
     EXPECT_GT(At(frame, 2, 32).r, ambient + 60) << "near the light";
     EXPECT_NEAR(At(frame, 40, 32).r, ambient, 2) << "beyond its range";
     EXPECT_NEAR(At(frame, 2, 63).r, At(frame, 2, 0).r, 2) << "symmetric about the light";
+
+    // A spot light of 30 degrees from 2 in front: a circle of radius 2 tan 15 = 0.54 lit.
+    light->type = engine::LightType::Spot;
+    light->range = 5.f;
+    light->spotAngle = 30.f;
+    bulb->GetTransform().SetPosition({0, 0, -2});
+    const engine::Picture spot = Render();
+    EXPECT_GT(At(spot, 32, 32).r, ambient + 60) << "inside the cone";
+    EXPECT_NEAR(At(spot, 32 + 26, 32).r, ambient, 2) << "outside the cone (0.8 from its axis)";
+    EXPECT_NEAR(At(spot, 32, 32 + 26).r, ambient, 2);
 }
 
 TEST_F(RendererTest, MaterialsShowTheirKeywordsCutoffsAndAmbient) {
@@ -415,6 +426,111 @@ TEST_F(RendererTest, RendererOutlivesItsWorld) {
     renderer.reset();
     EXPECT_EQ(engine::Graphics::Backend(), nullptr);
     EXPECT_FALSE(engine::Graphics::ReadFrame());
+}
+
+// A window stand-in: the headless context, drawn at every frame step, counting presents.
+class EveryFrameSurface final : public engine::RenderSurface {
+public:
+    EveryFrameSurface(std::unique_ptr<engine::RenderSurface> inner, int& presents)
+        : inner_(std::move(inner)), presents_(presents) {}
+    glm::ivec2 Size() const override { return inner_->Size(); }
+    void MakeCurrent() override { inner_->MakeCurrent(); }
+    void Present() override { ++presents_; }
+    bool DrawsEveryFrame() const override { return true; }
+
+private:
+    std::unique_ptr<engine::RenderSurface> inner_;
+    int& presents_;
+};
+
+TEST_F(RendererTest, AWindowIsDrawnAndPresentedAtEveryFrameStep) {
+    renderer.reset();
+    int presents = 0;
+    auto headless = engine::CreateHeadlessSurface();
+    ASSERT_TRUE(headless);
+    auto made = engine::Renderer::Create(
+        *world, std::make_unique<EveryFrameSurface>(std::move(*headless), presents));
+    ASSERT_TRUE(made) << made.error();
+    renderer = std::move(*made);
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {0, 0, 0});
+    world->RunFrames(3, 1 / 60.0);
+    EXPECT_EQ(presents, 3);
+    auto frame = renderer->ReadFrame();
+    ASSERT_TRUE(frame) << "drawn without being asked";
+    EXPECT_TRUE(Near(At(*frame, 32, 32), kRed));
+    renderer.reset();
+    world->RunFrames(2, 1 / 60.0);
+    EXPECT_EQ(presents, 3) << "the frame hook went with the renderer";
+}
+
+class RecordingCanvasPass final : public engine::gl::CanvasPass {
+public:
+    std::vector<std::string> calls;
+    void DrawWorldSpace(engine::gl::GlDevice&, engine::World&,
+                        const engine::gl::CameraView& view) override {
+        calls.push_back("world " + view.camera.GetGameObject().Name() + " mask " +
+                        std::to_string(view.cullingMask) + " viewport " +
+                        std::to_string(view.viewport.z) + "x" + std::to_string(view.viewport.w));
+    }
+    void DrawOverlay(engine::gl::GlDevice&, engine::World&, glm::ivec2 size) override {
+        calls.push_back("overlay " + std::to_string(size.x) + "x" + std::to_string(size.y));
+    }
+};
+
+TEST_F(RendererTest, TheCanvasPassIsCalledPerCameraThenOnceOverTheFrame) {
+    engine::GameObject* eye = world->CreateObject("Second");
+    auto* second = eye->AddComponent<engine::Camera>();
+    second->depth = -1;
+    second->cullingMask = 1u << 5;
+    second->rect = {0, 0, 0.5f, 1};
+    Render();  // without a pass nothing is called
+    auto pass = std::make_unique<RecordingCanvasPass>();
+    RecordingCanvasPass* recorded = pass.get();
+    renderer->SetCanvasPass(std::move(pass));
+    Render();
+    EXPECT_EQ(recorded->calls, (std::vector<std::string>{
+                                   "world Second mask 32 viewport 32x64",
+                                   "world Camera mask " + std::to_string(~0u) + " viewport 64x64",
+                                   "overlay 64x64"}));
+}
+
+TEST_F(RendererTest, GlobalValuesFillWhatMaterialsLeaveUnset) {
+    auto shader = std::make_shared<engine::Shader>("Custom/Tinted");
+    engine::ShaderPass pass;
+    pass.vertexSource =
+        "void main() { gl_Position = _MatrixVP * _ObjectToWorld * vec4(in_Position, 1.0); }";
+    pass.fragmentSource =
+        "uniform vec4 _Tint; uniform float _Level;\n"
+        "void main() { out_Color = vec4(_Tint.rgb * _Level, 1.0); }";
+    shader->passes.push_back(pass);
+    auto own = std::make_shared<engine::Material>("own", shader);
+    own->SetColor("_Tint", {0, 1, 0, 1});
+    AddMesh(engine::Mesh::Quad(), own, {-0.5f, 0, 0});
+    AddMesh(engine::Mesh::Quad(), std::make_shared<engine::Material>("bare", shader), {0.5f, 0, 0});
+    engine::Shader::SetGlobalVector("_Tint", {1, 0, 0, 1});
+    engine::Shader::SetGlobalFloat("_Level", 0.5f);
+    const engine::Picture frame = Render();
+    EXPECT_TRUE(Near(At(frame, 16, 32), {0, 128, 0, 255})) << "its own colour, the global level";
+    EXPECT_TRUE(Near(At(frame, 48, 32), {128, 0, 0, 255})) << "both global";
+}
+
+TEST_F(RendererTest, AChangedMeshIsUploadedAgainAndABrokenOneIsNotDrawn) {
+    auto mesh = engine::Mesh::Quad();
+    AddMesh(mesh, ColorMaterial("Unlit/Color", {1, 0, 0, 1}), {0, 0, 0});
+    EXPECT_TRUE(Near(At(Render(), 32, 32), kRed));
+    for (auto& p : mesh->positions) p.x += 0.75f;  // to x 0.25 .. 1.25
+    mesh->MarkChanged();
+    engine::Picture frame = Render();
+    EXPECT_TRUE(Near(At(frame, 32, 32), kBlue));
+    EXPECT_TRUE(Near(At(frame, 50, 32), kRed));
+
+    engine::LogCapture log;
+    mesh->indices.push_back(99);
+    mesh->indices.push_back(0);
+    mesh->indices.push_back(1);
+    mesh->MarkChanged();
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Near(At(Render(), 50, 32), kBlue));
+    EXPECT_EQ(log.Count("Mesh not drawn: mesh 'Quad': index 99 is past its 4 vertices"), 1);
 }
 
 TEST(HeadlessSurfaceTest, WithoutADriverFailsWithOneClearSentence) {
