@@ -164,6 +164,37 @@ TEST_F(RendererTest, ALitCubeIsBrighterOnTheSideFacingTheLight) {
     WritePng(Render(), "/tmp/vireo-scene.png");
 }
 
+TEST_F(RendererTest, ANormalMapTurnsTheSurfaceTowardsItsLight) {
+    engine::RenderSettingsValue settings;
+    settings.ambientSkyColor = {0, 0, 0, 1};
+    engine::RenderSettings::Set(settings);
+    engine::GameObject* sun = world->CreateObject("Sun");
+    sun->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+    sun->GetTransform().SetEulerAngles({0, -90, 0});  // shining along -X: from the right
+    struct Case {
+        const char* what;
+        std::uint8_t red;  // the map's x: 255 leans the normal right (+X), 0 left
+        bool keyword;
+        bool lit;
+    };
+    for (const Case& c : {Case{"leaning right", 255, true, true},
+                          {"leaning left", 0, true, false},
+                          Case{"a map without its keyword", 255, false, false}}) {
+        auto material = ColorMaterial("Standard", {1, 1, 1, 1});
+        material->SetTexture("_BumpMap",
+                             std::make_shared<engine::Texture>(
+                                 "bump", 1, 1, std::vector<std::uint8_t>{c.red, 128, 128, 255}));
+        if (c.keyword) material->EnableKeyword("_NORMALMAP");
+        if (engine::GameObject* old = world->Find("Quad")) world->DestroyImmediate(old);
+        AddMesh(engine::Mesh::Quad(), material, {0, 0, 0});
+        const int red = At(Render(), 32, 32).r;
+        if (c.lit)
+            EXPECT_GT(red, 150) << c.what;
+        else
+            EXPECT_LT(red, 10) << c.what;
+    }
+}
+
 TEST_F(RendererTest, APointLightReachesOnlyItsRange) {
     engine::RenderSettingsValue settings;
     settings.ambientSkyColor = {0.2f, 0.2f, 0.2f, 1};
