@@ -529,6 +529,10 @@ GlProgram* GlDevice::ErrorProgram() {
     return errorShader_ ? Program(*errorShader_, 0, none) : nullptr;
 }
 
+const ShaderPass* GlDevice::ErrorPass() const {
+    return errorShader_ && !errorShader_->passes.empty() ? &errorShader_->passes[0] : nullptr;
+}
+
 void GlDevice::ApplyState(const ShaderPass& pass) {
     switch (pass.blend) {
         case BlendMode::Opaque:

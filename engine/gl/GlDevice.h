@@ -127,8 +127,9 @@ public:
     // The program of `shader`'s pass `pass` with the keywords, compiled once per shader
     // version; null when it does not compile or link (logged once, naming shader and pass).
     GlProgram* Program(const Shader& shader, int pass, const std::vector<std::string>& keywords);
-    // "Hidden/Error"'s program (plain magenta): what a failed shader is drawn with.
+    // "Hidden/Error"'s program (plain magenta) and pass: what a failed shader is drawn with.
     GlProgram* ErrorProgram();
+    const ShaderPass* ErrorPass() const;
 
     // Blend, cull and depth state of a pass.
     void ApplyState(const ShaderPass& pass);

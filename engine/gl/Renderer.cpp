@@ -74,7 +74,7 @@ struct Visible {
     glm::vec3 center;
     glm::vec3 boundsMin, boundsMax;  // in the world
     int layer;
-    int lightsFor = -1;  // the camera index its lights were chosen for
+    bool lightsChosen = false;  // by the first camera that draws it
     LightUniforms lights;
 };
 
@@ -123,7 +123,7 @@ struct Renderer::Impl {
 
     void Collect(GameObject& object);
     Status Render(World& world);
-    void RenderCamera(World& world, Camera& camera, int cameraIndex);
+    void RenderCamera(World& world, Camera& camera);
     void ChooseLights(Visible& v);
     void AddItems(const Visible& v, const Camera& camera, const glm::mat4& view);
     void Draw(const DrawItem& item);
@@ -249,14 +249,13 @@ void Renderer::Impl::Draw(const DrawItem& item) {
     static const std::vector<std::string> noKeywords;
     const auto& keywords = item.material ? item.material->Keywords() : noKeywords;
     GlProgram* program = item.shader ? device->Program(*item.shader, item.pass, keywords) : nullptr;
-    const Shader* stateOf = item.shader;
+    const ShaderPass* state = program ? &item.shader->passes[item.pass] : nullptr;
     if (!program) {
         program = device->ErrorProgram();
-        stateOf = Shader::Find("Hidden/Error").get();
-        if (!program || !stateOf) return;
+        state = device->ErrorPass();
+        if (!program || !state) return;
     }
-    device->ApplyState(stateOf == item.shader ? item.shader->passes[item.pass]
-                                              : stateOf->passes[0]);
+    device->ApplyState(*state);
     device->Use(*program, item.material, item.object->objectToWorld, &item.object->lights);
     device->DrawMesh(*item.object->mesh, item.subMesh);
 }
@@ -288,7 +287,7 @@ void Renderer::Impl::SceneUniforms() {
     u.ambientMode = s.ambientMode == AmbientMode::Trilight ? 1.f : 0.f;
 }
 
-void Renderer::Impl::RenderCamera(World& world, Camera& camera, int cameraIndex) {
+void Renderer::Impl::RenderCamera(World& world, Camera& camera) {
     gl::Target target{frame.framebuffer, frame.size};
     if (camera.targetTexture) {
         auto t = device->RenderTarget(*camera.targetTexture);
@@ -340,9 +339,9 @@ void Renderer::Impl::RenderCamera(World& world, Camera& camera, int cameraIndex)
     items.clear();
     for (auto& v : visible) {
         if (!(camera.cullingMask >> v.layer & 1u)) continue;
-        if (v.lightsFor < 0) {
+        if (!v.lightsChosen) {
             ChooseLights(v);
-            v.lightsFor = cameraIndex;
+            v.lightsChosen = true;
         }
         AddItems(v, camera, view);
     }
@@ -399,8 +398,7 @@ Status Renderer::Impl::Render(World& w) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     SceneUniforms();
-    for (std::size_t i = 0; i < cameras.size(); ++i)
-        RenderCamera(w, *cameras[i], static_cast<int>(i));
+    for (Camera* camera : cameras) RenderCamera(w, *camera);
 
     if (canvasPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
