@@ -8,10 +8,11 @@
 //
 //   renderer->SetCanvasPass(std::make_unique<MyCanvasPass>());   // engine/gl code
 //
-// With none (SetCanvasPass(nullptr)), nothing is drawn at those points. The pass draws through the device (programs
-// of "UI/Default", a StreamBuffer for its geometry); the viewport and framebuffer are set.
-// It draws and changes nothing else: the frame's cameras, renderers and materials stay as
-// they were (World::Destroy waits for the end of the frame; DestroyImmediate is not for it).
+// With none (SetCanvasPass(nullptr)), nothing is drawn at those points. The pass draws
+// through the device (programs of "UI/Default", a StreamBuffer for its geometry); the
+// viewport and framebuffer are set. It draws and changes nothing else: the frame's cameras,
+// renderers and materials stay as they were (World::Destroy waits for the end of the frame;
+// DestroyImmediate is not for it).
 #include <cstdint>
 
 #include <glm/mat4x4.hpp>
