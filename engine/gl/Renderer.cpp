@@ -305,8 +305,14 @@ void Renderer::Impl::RenderCamera(World& world, Camera& camera) {
     if (viewport.z <= 0 || viewport.w <= 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    // Clears keep to a viewport smaller than the target; over the whole target they need no
+    // scissor (and the driver clears faster without one).
+    const bool partial = viewport != glm::ivec4(0, 0, target.size.x, target.size.y);
     glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
-    glEnable(GL_SCISSOR_TEST);
+    if (partial)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
 
     const glm::mat4 view = camera.WorldToCameraMatrix();
     const glm::mat4 projection = camera.ProjectionMatrix();
@@ -364,6 +370,10 @@ void Renderer::Impl::RenderCamera(World& world, Camera& camera) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
         glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+        if (partial)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
     }
     for (auto it = firstTransparent; it != items.end(); ++it) Draw(*it);
     glDisable(GL_SCISSOR_TEST);
