@@ -1,6 +1,7 @@
 #include "src/app/AppRegister.h"
 
 #include "engine/core/Describe.h"
+#include "engine/gltf/Register.h"
 #include "engine/ui/Register.h"
 #include "src/app/AppVersionImplementation.h"
 #include "src/app/InitializationScene.h"
@@ -25,6 +26,7 @@ void RegisterAppComponents() {
 
 void RegisterApplication() {
     engine::RegisterUiComponents();
+    engine::RegisterGltfAssets();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
     RegisterPageComponents();
