@@ -287,7 +287,7 @@ bool Loader::LoadImageData(tinygltf::Image* image, int index, std::string* err, 
         // tinygltf points into the buffer before looking at the view's range.
         Result<View> view = l.BufferView(image->bufferView, where);
         if (!view) {
-            *err += view.error();
+            *err += view.error().substr(l.entry_.size() + 2);  // Parse names the file
             return false;
         }
         bytes = view->data;
