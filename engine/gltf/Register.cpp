@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "engine/content/Bundle.h"
+#include "engine/render/Register.h"
 
 namespace engine {
 
 void RegisterGltfAssets(GltfOptions caps) {
+    RegisterRenderComponents();  // what the models' objects carry, for Instantiate
     RegisterAssetDecoder(AssetType::Model,
                          [caps](const std::string& name, std::vector<std::uint8_t> bytes,
                                 Bundle& bundle) -> Result<std::shared_ptr<Asset>> {

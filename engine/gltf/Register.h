@@ -1,5 +1,6 @@
 #pragma once
-// Makes content bundles decode their "model" assets (glTF 2.0, engine/gltf/GltfLoader.h).
+// Makes content bundles decode their "model" assets (glTF 2.0, engine/gltf/GltfLoader.h), and
+// registers the render components the models' objects carry (RegisterRenderComponents).
 // Registering again changes nothing but the caps.
 //
 //   engine::RegisterGltfAssets();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Describe.h"
 #include "engine/gltf/Register.h"
+#include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 #include "src/app/AppVersionImplementation.h"
 #include "src/app/InitializationScene.h"
@@ -26,6 +27,7 @@ void RegisterAppComponents() {
 
 void RegisterApplication() {
     engine::RegisterUiComponents();
+    engine::RegisterRenderComponents();
     engine::RegisterGltfAssets();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
