@@ -594,7 +594,7 @@ Result<std::shared_ptr<Mesh>> Loader::MakeMesh(int index) {
         });
         if (!normals) return normals.status();
         auto tangents = stream("TANGENT", {TINYGLTF_TYPE_VEC4}, [&](const float* v, int) {
-            mesh->tangents.emplace_back(v[0], v[1], -v[2], -v[3]);
+            mesh->tangents.emplace_back(v[0], v[1], -v[2], v[3]);
         });
         if (!tangents) return tangents.status();
         auto uv = stream("TEXCOORD_0", {TINYGLTF_TYPE_VEC2},
@@ -780,8 +780,10 @@ Result<std::shared_ptr<Material>> Loader::MakeMaterial(int index) {
     if (Status s = texture("_MetallicRoughnessMap", pbr.metallicRoughnessTexture.index); !s)
         return s;
     if (Status s = texture("_BumpMap", m.normalTexture.index); !s) return s;
-    if (m.normalTexture.index >= 0)
+    if (m.normalTexture.index >= 0) {
         material->SetFloat("_BumpScale", static_cast<float>(m.normalTexture.scale));
+        material->EnableKeyword("_NORMALMAP");
+    }
     if (Status s = texture("_OcclusionMap", m.occlusionTexture.index); !s) return s;
     const Color emission{factor(m.emissiveFactor, 0, 0), factor(m.emissiveFactor, 1, 0),
                          factor(m.emissiveFactor, 2, 0), 1.f};

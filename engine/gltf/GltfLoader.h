@@ -13,11 +13,12 @@
 //
 // The axes: glTF is right-handed with +Z toward the viewer; the engine's world is left-handed
 // (+Z away from the viewer, Mesh.h). Every position, normal, tangent and node translation has
-// its z negated (rotations become (-x, -y, z, w), matrices S*M*S with S = diag(1, 1, -1)),
-// and tangents' handedness w is negated. The mirror takes the viewer with it, so a triangle
-// keeps its winding on the screen: both formats draw counter-clockwise corners as the front,
-// and indices are kept in their order. Texture coordinates get v = 1 - v (glTF's v runs down
-// the picture, the engine's up).
+// its z negated (rotations become (-x, -y, z, w), matrices S*M*S with S = diag(1, 1, -1)).
+// The mirror takes the viewer with it, so a triangle keeps its winding on the screen: both
+// formats draw counter-clockwise corners as the front, and indices are kept in their order.
+// Texture coordinates get v = 1 - v (glTF's v runs down the picture, the engine's up), and
+// tangents keep their handedness w: the engine's bitangent cross(tangent, normal) * w (the
+// Standard shader) then points up the picture as glTF's cross(normal, tangent) * w did.
 //
 // What becomes of the file:
 // - the default scene's node tree (or, without scenes, every node that is no node's child)
@@ -29,7 +30,7 @@
 // - materials on the shaders "Standard", "Standard/Cutout" (alpha mode MASK, _Cutoff) and
 //   "Standard/Transparent" (BLEND): _Color, _MainTex, _Metallic, _Glossiness (1 - roughness),
 //   _MetallicRoughnessMap (glTF's layout: roughness in G, metallic in B), _BumpMap and
-//   _BumpScale, _OcclusionMap, _EmissionColor and _EmissionMap with the keyword _EMISSION,
+//   _BumpScale with the keyword _NORMALMAP, _OcclusionMap, _EmissionColor and _EmissionMap with the keyword _EMISSION,
 //   _Cull 0 (off) for double-sided ones; a primitive without a material gets a white one;
 // - samplers as the texture's filter and wrap (one Texture per picture and sampler).
 // Skins, animations, cameras and morph targets are not read.

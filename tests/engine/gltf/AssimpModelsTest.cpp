@@ -22,16 +22,10 @@ protected:
             GTEST_SKIP() << "assimp-testmodels is not installed (" << kModels << ")";
         ModelTest::SetUp();
     }
-    // The model file `relative` (below kModels), with every file of its folder packed under
-    // "assets/<folder>/".
     Result<std::shared_ptr<ModelAsset>> Load(const std::string& relative) {
-        const std::filesystem::path file = kModels / relative;
-        std::vector<std::pair<std::string, Bytes>> files;
-        const std::string folder = "assets/" + file.parent_path().filename().string() + "/";
-        for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
-            if (e.is_regular_file())
-                files.emplace_back(folder + e.path().filename().string(), ReadFile(e.path()));
-        return LoadModel(files, folder + file.filename().string());
+        std::string model;
+        const Files files = AssimpFolder(relative, model);
+        return LoadModel(files, model);
     }
 };
 

@@ -1,9 +1,15 @@
 #include "tests/engine/gltf/GltfFixtures.h"
 
 #include <cstring>
+#include <stdexcept>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
 
 #include "engine/content/BundleWriter.h"
 #include "engine/gltf/Register.h"
+#include "tests/engine/content/BundleFixtures.h"
 
 namespace engine::test {
 namespace {
@@ -89,6 +95,18 @@ Bytes GltfDoc::Gltf(const std::string& binUri) const {
     return Bytes(text.begin(), text.end());
 }
 
+Bytes EncodePng(int width, int height, const Bytes& rgba) {
+    Bytes out;
+    auto append = [](void* context, void* data, int size) {
+        auto* o = static_cast<Bytes*>(context);
+        o->insert(o->end(), static_cast<std::uint8_t*>(data),
+                  static_cast<std::uint8_t*>(data) + size);
+    };
+    if (!stbi_write_png_to_func(append, &out, width, height, 4, rgba.data(), width * 4))
+        throw std::runtime_error("cannot encode PNG");
+    return out;
+}
+
 std::string DataUri(const std::string& mimeType, const Bytes& bytes) {
     return "data:" + mimeType + ";base64," + Base64(bytes);
 }
@@ -150,8 +168,9 @@ void ModelTest::SetUp() {
     RegisterGltfAssets();
 }
 
-std::shared_ptr<Bundle> ModelTest::Pack(const std::vector<std::pair<std::string, Bytes>>& files,
-                                        BundleOptions options) {
+std::shared_ptr<Bundle> PackBundle(World& world, const std::filesystem::path& folder,
+                                   const Files& files, BundleOptions options) {
+    static int packed = 0;
     BundleWriter writer("models");
     for (const auto& [path, bytes] : files) {
         const std::string ext = std::filesystem::path(path).extension().string();
@@ -160,7 +179,7 @@ std::shared_ptr<Bundle> ModelTest::Pack(const std::vector<std::pair<std::string,
                                                                : AssetType::Bytes;
         writer.Add(path, type, path, bytes);
     }
-    const auto file = dir.Path() / ("models" + std::to_string(packed_++) + ".bundle");
+    const auto file = folder / ("models" + std::to_string(packed++) + ".bundle");
     if (Status s = writer.Write(file); !s) {
         ADD_FAILURE() << s.error();
         return nullptr;
@@ -172,6 +191,21 @@ std::shared_ptr<Bundle> ModelTest::Pack(const std::vector<std::pair<std::string,
         return nullptr;
     }
     return *bundle;
+}
+
+Files AssimpFolder(const std::filesystem::path& modelFile, std::string& modelName) {
+    const std::filesystem::path file = "/usr/share/assimp/models" / modelFile;
+    const std::string folder = "assets/" + file.parent_path().filename().string() + "/";
+    Files files;
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+        if (e.is_regular_file())
+            files.emplace_back(folder + e.path().filename().string(), ReadFile(e.path()));
+    modelName = folder + file.filename().string();
+    return files;
+}
+
+std::shared_ptr<Bundle> ModelTest::Pack(const Files& files, BundleOptions options) {
+    return PackBundle(world, dir.Path(), files, options);
 }
 
 Result<std::shared_ptr<ModelAsset>> ModelTest::LoadModel(

@@ -50,6 +50,8 @@ struct GltfDoc {
     Bytes Gltf(const std::string& binUri = "") const;
 };
 
+// RGBA pixels, rows from the top, as a PNG.
+Bytes EncodePng(int width, int height, const Bytes& rgba);
 // A data: URI holding the bytes.
 std::string DataUri(const std::string& mimeType, const Bytes& bytes);
 
@@ -61,8 +63,17 @@ GltfDoc CubeDoc();
 std::vector<glm::vec3> CubePositions();
 std::vector<glm::vec3> CubeNormals();
 
-// Files (archive path and bytes) packed into a bundle; .gltf and .glb are models, .png
-// textures, the rest bytes; each asset is named by its path.
+using Files = std::vector<std::pair<std::string, Bytes>>;
+
+// Files (archive path and bytes) packed into a bundle file in `folder` and opened for
+// `world`; .gltf and .glb are models, .png textures, the rest bytes; each asset is named by
+// its path.
+std::shared_ptr<Bundle> PackBundle(World& world, const std::filesystem::path& folder,
+                                   const Files& files, BundleOptions options = {});
+// The files of an assimp-testmodels folder (below /usr/share/assimp/models) under
+// "assets/<folder>/"; the model's asset name is "assets/<folder>/<file>".
+Files AssimpFolder(const std::filesystem::path& modelFile, std::string& modelName);
+
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -74,7 +85,6 @@ protected:
 
     World world;
     vireo::test::TempDir dir;
-    int packed_ = 0;
 };
 
 }  // namespace engine::test
