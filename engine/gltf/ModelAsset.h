@@ -2,7 +2,8 @@
 // A 3D model from a content bundle (a glTF 2.0 file, engine/gltf/GltfLoader.h): its meshes,
 // materials and textures, and a template whose object tree mirrors the model's node tree,
 // one root object named after the model. Instantiating the template gives a live copy; the
-// copies share the model's meshes and materials.
+// copies share the model's meshes and materials. Unloading the bundle with its objects
+// destroys the template's tree (copies stay).
 //
 //   auto model = bundle->LoadAsset<engine::ModelAsset>("Lamp");
 //   if (!model) return Log::Error("{0}", model.error());
@@ -33,6 +34,7 @@ public:
           textures_(std::move(textures)),
           template_(std::move(tree)) {}
     AssetType Type() const override { return kType; }
+    GameObject* HeldTree() const override { return template_ ? template_->Root() : nullptr; }
 
     // In the file's order, each once (only those the default scene uses).
     const std::vector<std::shared_ptr<Mesh>>& Meshes() const { return meshes_; }

@@ -214,7 +214,7 @@ TEST_F(ModelTest, PointsAndLinesAreLeftOutWithAWarning) {
     EXPECT_EQ((*model)->Meshes()[0]->indices.size(), 0u);
 }
 
-TEST_F(ModelTest, LoadsOnceAndSharesMeshesAmongNodes) {
+TEST_F(ModelTest, LoadsOnceSharesMeshesAmongNodesAndUnloadsItsTree) {
     GltfDoc doc = CubeDoc();
     doc.json["nodes"][0]["children"] = {1};
     doc.json["nodes"].push_back({{"name", "Second"}, {"mesh", 0}});
@@ -229,6 +229,38 @@ TEST_F(ModelTest, LoadsOnceAndSharesMeshesAmongNodes) {
     EXPECT_EQ(cube->GetComponent<MeshFilter>()->mesh, second->GetComponent<MeshFilter>()->mesh);
     EXPECT_EQ((*first)->Meshes().size(), 1u);
     EXPECT_EQ((*first)->Materials().size(), 1u);
+
+    // Unloading with the bundle's objects takes the template's tree, not the copies.
+    GameObject* copy = Instantiate(*(*first)->Template()->Root());
+    const Ref<GameObject> copyRef(copy);
+    bundle->Unload(true);
+    EXPECT_EQ((*first)->Template()->Root(), nullptr);
+    EXPECT_NE(copyRef.Get(), nullptr);
+    EXPECT_EQ(copyRef.Get()->GetComponentInChildren<MeshFilter>()->mesh, (*first)->Meshes()[0]);
+}
+
+TEST_F(ModelTest, InstancesAreLiveCopiesSharingMeshesAndMaterials) {
+    auto model = LoadModel({{"a.glb", CubeDoc().Glb()}}, "a.glb");
+    ASSERT_TRUE(model) << model.error();
+    const GameObject& original = *(*model)->Template()->Root();
+    GameObject* parent = world.CreateObject("Shelf");
+    GameObject* first = Instantiate(original, &parent->GetTransform());
+    GameObject* second = Instantiate(original, &parent->GetTransform());
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->ActiveInHierarchy());
+    GameObject* a = OnlyChild(first);
+    GameObject* b = OnlyChild(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Name(), "Cube");
+    ExpectNear(a->GetTransform().LocalPosition(), glm::vec3(1, 2, -3), "copied position");
+    ASSERT_TRUE(a->GetComponent<MeshFilter>() && b->GetComponent<MeshRenderer>());
+    EXPECT_EQ(a->GetComponent<MeshFilter>()->mesh, (*model)->Meshes()[0]);
+    EXPECT_EQ(b->GetComponent<MeshFilter>()->mesh, (*model)->Meshes()[0]);
+    EXPECT_EQ(a->GetComponent<MeshRenderer>()->sharedMaterials,
+              b->GetComponent<MeshRenderer>()->sharedMaterials);
+    // A copy's own material leaves the model's alone.
+    a->GetComponent<MeshRenderer>()->material()->SetColor("_Color", {0, 1, 0, 1});
+    EXPECT_EQ((*model)->Materials()[0]->GetColor("_Color"), (Color{1, 0, 0, 1}));
 }
 
 }  // namespace
