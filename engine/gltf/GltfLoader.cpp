@@ -205,7 +205,8 @@ std::optional<std::string> Loader::Resolve(const std::string& path) {
     if (!path.starts_with(kRoot)) return std::nullopt;
     std::vector<std::string_view> parts;
     std::string_view rest = std::string_view(path).substr(kRoot.size());
-    const std::string_view uri = std::string_view(path).substr(kRoot.size() + folder_.size() + 1);
+    const std::string_view uri =
+        std::string_view(path).substr(std::min(path.size(), kRoot.size() + folder_.size() + 1));
     while (true) {
         const auto slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
