@@ -30,8 +30,9 @@
 // - materials on the shaders "Standard", "Standard/Cutout" (alpha mode MASK, _Cutoff) and
 //   "Standard/Transparent" (BLEND): _Color, _MainTex, _Metallic, _Glossiness (1 - roughness),
 //   _MetallicRoughnessMap (glTF's layout: roughness in G, metallic in B), _BumpMap and
-//   _BumpScale with the keyword _NORMALMAP, _OcclusionMap, _EmissionColor and _EmissionMap with the keyword _EMISSION,
-//   _Cull 0 (off) for double-sided ones; a primitive without a material gets a white one;
+//   _BumpScale with the keyword _NORMALMAP, _OcclusionMap, _EmissionColor and _EmissionMap
+//   with the keyword _EMISSION, _Cull 0 (off) for double-sided ones; a primitive without a
+//   material gets a white one;
 // - samplers as the texture's filter and wrap (one Texture per picture and sampler).
 // Skins, animations, cameras and morph targets are not read.
 #include <cstddef>
