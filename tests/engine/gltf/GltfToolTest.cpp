@@ -2,7 +2,7 @@
 // verify decodes them.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "tests/engine/content/BundleFixtures.h"
@@ -22,6 +22,18 @@ ToolRun Tool(std::vector<std::string> args) {
     const int code = p.Wait();
     return {code, p.Output()};
 }
+// The words of the line of `text` that starts with `start` (none: no words).
+std::vector<std::string> LineWords(const std::string& text, const std::string& start) {
+    std::istringstream lines(text);
+    std::vector<std::string> words;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(start)) continue;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+        break;
+    }
+    return words;
+}
 
 TEST_F(ModelTest, VireoBundlePacksAndVerifiesModels) {
     const auto src = dir.Path() / "lamp";
@@ -38,18 +50,23 @@ TEST_F(ModelTest, VireoBundlePacksAndVerifiesModels) {
     ToolRun pack = Tool({"pack", src.string(), "-o", out});
     ASSERT_EQ(pack.code, 0) << pack.output;
     ToolRun list = Tool({"list", out});
-    for (const char* line :
-         {"Cube +model +1014 +assets/Cube.gltf", "Solid +model", "buffers/cube +bytes +840"})
-        EXPECT_TRUE(std::regex_search(list.output, std::regex(line))) << line << "\n"
-                                                                      << list.output;
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(LineWords(list.output, "Cube "), (Words{"Cube", "model", "1014", "assets/Cube.gltf"}))
+        << list.output;
+    EXPECT_EQ(LineWords(list.output, "Solid "),
+              (Words{"Solid", "model", "1860", "assets/Solid.GLB"}))
+        << list.output;
+    EXPECT_EQ(LineWords(list.output, "buffers/cube "),
+              (Words{"buffers/cube", "bytes", "840", "assets/buffers/cube.bin"}))
+        << list.output;
 
     ToolRun verify = Tool({"verify", out});
     EXPECT_NE(verify.code, 0);
     EXPECT_NE(verify.output.find("ok      Cube"), std::string::npos) << verify.output;
     EXPECT_NE(verify.output.find("ok      Solid"), std::string::npos) << verify.output;
-    EXPECT_TRUE(std::regex_search(verify.output,
-                                  std::regex("FAILED  Broken: .*assets/Broken.glb: node 0 is "
-                                             "reached twice")))
+    EXPECT_NE(verify.output.find("FAILED  Broken: bundle \"lamp\": cannot load asset \"Broken\": "
+                                 "assets/Broken.glb: node 0 is reached twice"),
+              std::string::npos)
         << verify.output;
 
     BundleOptions options;
