@@ -36,7 +36,7 @@ public:
     AssetType Type() const override { return kType; }
     GameObject* HeldTree() const override { return template_ ? template_->Root() : nullptr; }
 
-    // In the file's order, each once (only those the default scene uses).
+    // What the default scene's nodes use, each once, in the order they are first used.
     const std::vector<std::shared_ptr<Mesh>>& Meshes() const { return meshes_; }
     const std::vector<std::shared_ptr<Material>>& Materials() const { return materials_; }
     const std::vector<std::shared_ptr<Texture>>& Textures() const { return textures_; }
