@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/CanvasPass.h"
 #include "engine/gl/GlDevice.h"
+#include "engine/gl/UiCanvasPass.h"
 #include "engine/input/Screen.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/Camera.h"
@@ -409,6 +410,7 @@ Result<std::unique_ptr<Renderer>> Renderer::Create(World& world,
     impl->world = world.Handle();
     impl->surface = std::move(surface);
     impl->device = std::make_unique<GlDevice>();
+    impl->canvasPass = gl::MakeUiCanvasPass();
     glFrontFace(GL_CCW);
     std::unique_ptr<Renderer> renderer(new Renderer(std::move(impl)));
     Impl* state = renderer->impl_.get();

@@ -157,6 +157,9 @@ void main() {
     if (any(lessThan(v_Position, _ClipRect.xy)) || any(greaterThanEqual(v_Position, _ClipRect.zw)))
         discard;
 #endif
+#ifdef UI_ALPHA_CLIP
+    if (c.a < 0.5) discard;  // a mask's shape: its pixels at least half covered
+#endif
     out_Color = c;
 }
 )";
