@@ -689,6 +689,26 @@ Result<std::shared_ptr<Mesh>> Loader::MakeMesh(int index) {
     return mesh;
 }
 
+// KHR_texture_transform's offset and scale (its rotation is not read) as a texture property's
+// scale (xy) and offset (zw), for the engine's v, which runs the other way (v' = 1 - v).
+glm::vec4 ScaleOffset(const tinygltf::ExtensionMap& extensions) {
+    glm::vec2 scale(1.f), offset(0.f);
+    auto it = extensions.find("KHR_texture_transform");
+    if (it != extensions.end() && it->second.IsObject()) {
+        auto read = [&](const char* key, glm::vec2& out) {
+            if (!it->second.Has(key)) return;
+            const tinygltf::Value& v = it->second.Get(key);
+            if (!v.IsArray() || v.Size() != 2 || !v.Get(0).IsNumber() || !v.Get(1).IsNumber())
+                return;
+            const glm::vec2 value(v.Get(0).GetNumberAsDouble(), v.Get(1).GetNumberAsDouble());
+            if (std::isfinite(value.x) && std::isfinite(value.y)) out = value;
+        };
+        read("scale", scale);
+        read("offset", offset);
+    }
+    return {scale.x, scale.y, offset.x, 1.f - offset.y - scale.y};
+}
+
 std::shared_ptr<Shader> FindShader(const std::string& name) {
     // Until the renderer has registered its shaders, a stand-in of the same name: the
     // renderer finds the real one by the name it carries.
@@ -770,27 +790,29 @@ Result<std::shared_ptr<Material>> Loader::MakeMaterial(int index) {
     material->SetFloat("_Glossiness", 1.f - static_cast<float>(pbr.roughnessFactor));
     if (m.alphaMode == "MASK") material->SetFloat("_Cutoff", static_cast<float>(m.alphaCutoff));
     if (m.doubleSided) material->SetFloat("_Cull", static_cast<float>(CullMode::Off));
-    auto texture = [&](const char* property, int textureIndex) -> Status {
-        if (textureIndex < 0) return {};
-        auto t = MakeTexture(textureIndex, what);
+    auto texture = [&](const char* property, const auto& info) -> Status {
+        if (info.index < 0) return {};
+        auto t = MakeTexture(info.index, what);
         if (!t) return t.status();
         material->SetTexture(property, std::move(t).value());
+        const glm::vec4 st = ScaleOffset(info.extensions);
+        material->SetTextureScale(property, {st.x, st.y});
+        material->SetTextureOffset(property, {st.z, st.w});
         return {};
     };
-    if (Status s = texture("_MainTex", pbr.baseColorTexture.index); !s) return s;
-    if (Status s = texture("_MetallicRoughnessMap", pbr.metallicRoughnessTexture.index); !s)
-        return s;
-    if (Status s = texture("_BumpMap", m.normalTexture.index); !s) return s;
+    if (Status s = texture("_MainTex", pbr.baseColorTexture); !s) return s;
+    if (Status s = texture("_MetallicRoughnessMap", pbr.metallicRoughnessTexture); !s) return s;
+    if (Status s = texture("_BumpMap", m.normalTexture); !s) return s;
     if (m.normalTexture.index >= 0) {
         material->SetFloat("_BumpScale", static_cast<float>(m.normalTexture.scale));
         material->EnableKeyword("_NORMALMAP");
     }
-    if (Status s = texture("_OcclusionMap", m.occlusionTexture.index); !s) return s;
+    if (Status s = texture("_OcclusionMap", m.occlusionTexture); !s) return s;
     const Color emission{factor(m.emissiveFactor, 0, 0), factor(m.emissiveFactor, 1, 0),
                          factor(m.emissiveFactor, 2, 0), 1.f};
     if (emission.r > 0 || emission.g > 0 || emission.b > 0) {
         material->SetColor("_EmissionColor", emission);
-        if (Status s = texture("_EmissionMap", m.emissiveTexture.index); !s) return s;
+        if (Status s = texture("_EmissionMap", m.emissiveTexture); !s) return s;
         material->EnableKeyword("_EMISSION");
     }
     materials_[at] = material;

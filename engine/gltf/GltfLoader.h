@@ -33,7 +33,9 @@
 //   _BumpScale with the keyword _NORMALMAP, _OcclusionMap, _EmissionColor and _EmissionMap
 //   with the keyword _EMISSION, _Cull 0 (off) for double-sided ones; a primitive without a
 //   material gets a white one;
-// - samplers as the texture's filter and wrap (one Texture per picture and sampler).
+// - samplers as the texture's filter and wrap (one Texture per picture and sampler);
+//   KHR_texture_transform's offset and scale (not its rotation) as the property's scale and
+//   offset ("_MainTex_ST").
 // Skins, animations, cameras and morph targets are not read.
 #include <cstddef>
 #include <cstdint>

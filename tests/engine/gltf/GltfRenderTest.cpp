@@ -153,7 +153,7 @@ TEST_F(ModelRenderTest, TexturedFrontFaceShowsItsPictureUpright) {
         Place({{"q.glb", doc.Glb()}, {"quadrants.png", EncodePng(2, 2, quadrants)}}, "q.glb");
     ASSERT_NE(root, nullptr);
     root->GetTransform().SetPosition({-1.f, -2.f, 4.f});  // the cube at (0, 0, 1)
-    const Picture frame = Render();
+    Picture frame = Render();
     WritePng(frame, "/tmp/vireo-gltf-quadrants.png");
     const glm::vec2 c = Project({0, 0, 0.5f});  // the front face's centre
     const int d = 20;
@@ -164,6 +164,19 @@ TEST_F(ModelRenderTest, TexturedFrontFaceShowsItsPictureUpright) {
     EXPECT_TRUE(vireo::test::Near(at(d, d), {0, 255, 0, 255}, 8)) << "top right";
     EXPECT_TRUE(vireo::test::Near(at(-d, -d), {255, 255, 0, 255}, 8)) << "bottom left";
     EXPECT_TRUE(vireo::test::Near(at(d, -d), {255, 255, 255, 255}, 8)) << "bottom right";
+
+    // KHR_texture_transform: half the picture's width and height from its top right corner
+    // (glTF's u 0.5..1, v 0..0.5) covers the face: all green.
+    doc.json["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"]["extensions"] = {
+        {"KHR_texture_transform", {{"offset", {0.5, 0.0}}, {"scale", {0.5, 0.5}}}}};
+    world->DestroyImmediate(root);
+    root = Place({{"q.glb", doc.Glb()}, {"quadrants.png", EncodePng(2, 2, quadrants)}}, "q.glb");
+    ASSERT_NE(root, nullptr);
+    root->GetTransform().SetPosition({-1.f, -2.f, 4.f});
+    frame = Render();
+    for (int dx : {-d, d})
+        for (int dy : {-d, d})
+            EXPECT_TRUE(vireo::test::Near(at(dx, dy), {0, 255, 0, 255}, 8)) << dx << ", " << dy;
 }
 
 TEST_F(ModelRenderTest, BoxTexturedShowsItsLogo) {
