@@ -17,7 +17,8 @@
 //   directional light), _LightColor[4] (rgb times intensity), _LightAtten[4] (range,
 //   cos of half the spot angle or -1, type), _LightSpotDirection[4];
 //   ambient: _AmbientSky, _AmbientEquator, _AmbientGround (vec4), _AmbientMode (0 flat,
-//   1 trilight); and in fragment shaders `vec3 ApplyFog(vec3 colour, float distance)`.
+//   1 trilight); and in fragment shaders `vec3 ApplyFog(vec3 colour, float distance)`, with
+//   the scene's fog mode compiled in as FOG_MODE (0 none, 1 linear, 2 exp, 3 exp2).
 // A uniform of another name is a material property (a colour or vector, a float, a
 // texture), else a global value (Shader::SetGlobal*), else white / 0 / a white texture
 // ("_BumpMap": a flat normal). "<texture>_ST" is that texture's scale and offset.
@@ -126,8 +127,9 @@ public:
     // The program of `shader`'s pass `pass` with the keywords, compiled once per shader
     // version; null when it does not compile or link (logged once, naming shader and pass).
     GlProgram* Program(const Shader& shader, int pass, const std::vector<std::string>& keywords);
-    // "Hidden/Error"'s program (plain magenta): what a failed shader is drawn with.
+    // "Hidden/Error"'s program (plain magenta) and pass: what a failed shader is drawn with.
     GlProgram* ErrorProgram();
+    const ShaderPass* ErrorPass() const;
 
     // Blend, cull and depth state of a pass.
     void ApplyState(const ShaderPass& pass);
@@ -175,6 +177,7 @@ private:
     GLuint fullScreenVao_ = 0, fullScreenBuffers_[2] = {};
     std::shared_ptr<Shader> errorShader_;
     bool floatColorBuffers_ = false;
+    std::vector<std::uint8_t> flipped_;  // a texture's rows from the bottom, for its upload
 };
 
 }  // namespace engine::gl

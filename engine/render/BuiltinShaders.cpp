@@ -31,6 +31,21 @@ void main() {
 }
 )";
 
+// The same without what lighting reads.
+constexpr const char* kUnlitVertex = R"(
+uniform vec4 _MainTex_ST;
+out vec2 v_UV;
+out vec4 v_Color;
+out float v_FogDistance;
+void main() {
+    vec4 world = _ObjectToWorld * vec4(in_Position, 1.0);
+    gl_Position = _MatrixVP * world;
+    v_UV = in_UV * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_Color = in_Color;
+    v_FogDistance = abs((_MatrixV * world).z);
+}
+)";
+
 constexpr const char* kUnlitFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -157,6 +172,9 @@ void main() {
     if (any(lessThan(v_Position, _ClipRect.xy)) || any(greaterThanEqual(v_Position, _ClipRect.zw)))
         discard;
 #endif
+#ifdef UI_ALPHA_CLIP
+    if (c.a < 0.5) discard;  // a mask's shape: its pixels at least half covered
+#endif
     out_Color = c;
 }
 )";
@@ -252,12 +270,12 @@ std::vector<std::shared_ptr<Shader>> MakeBuiltins() {
     const Look ui{BlendMode::Alpha, false, CullMode::Off, DepthTest::LessEqual};
     using Q = int;
     return {
-        Make("Unlit/Color", kObjectVertex, kUnlitFragment, Q{RenderQueue::Geometry}, "Opaque"),
-        Make("Unlit/Texture", kObjectVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
+        Make("Unlit/Color", kUnlitVertex, kUnlitFragment, Q{RenderQueue::Geometry}, "Opaque"),
+        Make("Unlit/Texture", kUnlitVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
              RenderQueue::Geometry, "Opaque"),
-        Make("Unlit/Transparent", kObjectVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
+        Make("Unlit/Transparent", kUnlitVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
              RenderQueue::Transparent, "Transparent", blended),
-        Make("Unlit/Transparent Cutout", kObjectVertex,
+        Make("Unlit/Transparent Cutout", kUnlitVertex,
              WithDefines({"TEXTURED", "CUTOUT"}, kUnlitFragment), RenderQueue::AlphaTest,
              "TransparentCutout"),
         Make("Standard", kObjectVertex, kStandardFragment, RenderQueue::Geometry, "Opaque"),
