@@ -19,8 +19,8 @@ std::vector<std::uint8_t> EmptyPixels(int width, int height) {
     return pixels;
 }
 
-std::uint64_t Key(const FontFace& face, int size, std::uint32_t glyphId) {
-    return static_cast<std::uint64_t>(face.style) << 48 | static_cast<std::uint64_t>(size) << 32 |
+std::uint64_t Key(const FontFace& face, int size64, std::uint32_t glyphId) {
+    return static_cast<std::uint64_t>(face.style) << 62 | static_cast<std::uint64_t>(size64) << 32 |
            glyphId;
 }
 
@@ -46,12 +46,12 @@ void Atlas::Clear() {
     texture_->SetPixels(width_, height_, pixels_);
 }
 
-std::uint32_t Atlas::Find(const FontFace& face, int size, std::uint32_t glyphId) {
-    const std::uint64_t key = Key(face, size, glyphId);
+std::uint32_t Atlas::Find(const FontFace& face, int size64, std::uint32_t glyphId) {
+    const std::uint64_t key = Key(face, size64, glyphId);
     if (const auto it = index_.find(key); it != index_.end()) return it->second;
 
     AtlasGlyph glyph;
-    faces_.SetPixelSize(face, size);
+    faces_.SetSize(face, size64);
     if (FT_Load_Glyph(face.ft, glyphId, FT_LOAD_TARGET_LIGHT) == 0 &&
         FT_Render_Glyph(face.ft->glyph, FT_RENDER_MODE_NORMAL) == 0) {
         const FT_GlyphSlot slot = face.ft->glyph;

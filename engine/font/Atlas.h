@@ -5,7 +5,7 @@
 // glyph where it was. Publish hands the picture to the atlas texture when glyphs were added.
 //
 //   Atlas atlas(faces);
-//   const std::uint32_t g = atlas.Find(*face, 20, glyphId);
+//   const std::uint32_t g = atlas.Find(*face, 20 * 64, glyphId);   // at 20 pixels
 //   const AtlasGlyph& a = atlas.Glyph(g);     // where its pixels are, and its bearings
 //   atlas.Publish();
 #include <cstdint>
@@ -33,8 +33,8 @@ public:
     explicit Atlas(FontFaces& faces);
     ~Atlas();
 
-    // The glyph's index, rasterised and packed when it is first asked for.
-    std::uint32_t Find(const FontFace& face, int size, std::uint32_t glyphId);
+    // The glyph's index at a size in 1/64 pixels, rasterised and packed when first asked for.
+    std::uint32_t Find(const FontFace& face, int size64, std::uint32_t glyphId);
     const AtlasGlyph& Glyph(std::uint32_t index) const { return glyphs_[index]; }
     glm::ivec2 Size() const { return {width_, height_}; }
     // Gives the texture the current pixels when glyphs were added since the last time.

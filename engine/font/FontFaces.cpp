@@ -33,7 +33,7 @@ void FontFaces::Reset() {
         Release(slot.face);
         slot = Slot{};
     }
-    pixelSizes_.fill(0);
+    sizes_.fill(0);
 }
 
 const FontFace* FontFaces::Get(FontStyle style) {
@@ -46,11 +46,11 @@ const FontFace* FontFaces::Get(FontStyle style) {
     return style == FontStyle::Regular ? nullptr : Get(FontStyle::Regular);
 }
 
-void FontFaces::SetPixelSize(const FontFace& face, int size) {
-    int& current = pixelSizes_[static_cast<std::size_t>(face.style)];
-    if (current == size) return;
-    FT_Set_Pixel_Sizes(face.ft, 0, static_cast<FT_UInt>(size));
-    current = size;
+void FontFaces::SetSize(const FontFace& face, int size64) {
+    int& current = sizes_[static_cast<std::size_t>(face.style)];
+    if (current == size64) return;
+    FT_Set_Char_Size(face.ft, 0, size64, 72, 72);  // at 72 dots per inch a point is a pixel
+    current = size64;
 }
 
 bool FontFaces::Load(FontStyle style, FontFace& face) {

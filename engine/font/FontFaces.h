@@ -43,8 +43,8 @@ public:
     const FontFace* Get(FontStyle style);
     // Forgets the faces, so each is loaded (and its failure logged) again.
     void Reset();
-    // Sets the face's FreeType size (pixels per em) for rasterising.
-    void SetPixelSize(const FontFace& face, int size);
+    // Sets the face's FreeType size for rasterising, in 1/64 pixels per em.
+    void SetSize(const FontFace& face, int size64);
 
 private:
     struct Slot {
@@ -57,7 +57,7 @@ private:
 
     FT_Library library_ = nullptr;
     std::array<Slot, 4> slots_;
-    std::array<int, 4> pixelSizes_{0, 0, 0, 0};
+    std::array<int, 4> sizes_{0, 0, 0, 0};
 };
 
 }  // namespace engine

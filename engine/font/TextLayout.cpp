@@ -15,36 +15,48 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxFontSize = 500;
+constexpr int kMaxFontSize = 500;              // pixels, laid out and rasterised
 constexpr std::size_t kMaxShapedTexts = 4096;  // beyond it the shaped texts are forgotten
-constexpr std::uint32_t kNoInk = std::numeric_limits<std::uint32_t>::max();
-constexpr float kFitSlack = 0.01f;
+constexpr float kInkMargin = 1.5f;  // box units either side of an outline: its pixels' spill
+constexpr float kFitSlack = 0.001f;
+constexpr std::uint32_t kNoGlyph = std::numeric_limits<std::uint32_t>::max();
 
 enum class GlyphKind : std::uint8_t { Ink, Space, Newline };
 
-// One shaped glyph, in pixels, positioned from the pen.
+// One shaped glyph, in box units at the text's own size, positioned from the pen. Glyphs are
+// kept in the text's order, right-to-left runs included, so lines break between words as read.
 struct ShapedGlyph {
     float advance = 0.f;
     float offsetX = 0.f;
     float offsetY = 0.f;  // down
-    std::uint32_t atlas = kNoInk;
-    std::int16_t ascent = 0;  // of the glyph's size, whole pixels
-    std::int16_t descent = 0;
+    float inkLeft = 0.f;  // its outline's horizontal extent from the pen (none: both 0)
+    float inkRight = 0.f;
+    float ascent = 0.f;  // of its size
+    float descent = 0.f;
+    std::uint32_t glyphId = 0;
+    std::uint16_t size = 0;
+    FontStyle face = FontStyle::Regular;
     GlyphKind kind = GlyphKind::Ink;
-    bool hasColor = false;  // a colour tag's colour, else the request's
+    bool rightToLeft = false;  // of a right-to-left run: drawn in the reverse order
+    bool hasColor = false;     // a colour tag's colour, else the request's
     Color color;
+
+    bool HasInk() const { return kind == GlyphKind::Ink && inkRight > inkLeft; }
 };
 
-// A text shaped with its tags applied; the box, alignment and colour are applied per layout.
+// A text shaped with its tags applied; the box, alignment, colour and scale are applied per
+// layout. `atlas` holds each glyph's atlas entry at `atlasScale`.
 struct ShapedText {
     std::string text;
     bool richText = false;
     bool bold = false;
     bool italic = false;
     int fontSize = 0;
-    std::int16_t ascent = 0;  // of the text's own size, for a line without glyphs
-    std::int16_t descent = 0;
+    float ascent = 0.f;  // of the text's own size, for a line without glyphs
+    float descent = 0.f;
     std::vector<ShapedGlyph> glyphs;
+    std::vector<std::uint32_t> atlas;
+    float atlasScale = 0.f;
 
     bool Matches(const TextRequest& r, int size) const {
         return richText == r.richText && bold == r.bold && italic == r.italic && fontSize == size &&
@@ -56,8 +68,8 @@ struct ShapedText {
 struct LineSpan {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
-    std::int16_t ascent = 0;
-    std::int16_t descent = 0;
+    float ascent = 0.f;
+    float descent = 0.f;
 };
 
 // The open tags while shaping: bold and italic nesting depths, colours and sizes innermost last.
@@ -68,12 +80,21 @@ struct Style {
     std::vector<int> sizes;
 };
 
+// The horizontal room a glyph takes when its pen is at `pen`: its outline and margin.
+float InkLeft(const ShapedGlyph& g, float pen) {
+    return pen + g.offsetX + g.inkLeft - kInkMargin;
+}
+float InkRight(const ShapedGlyph& g, float pen) {
+    return pen + g.offsetX + g.inkRight + kInkMargin;
+}
+
 class TextEngine {
 public:
     TextEngine() : atlas_(faces_), buffer_(hb_buffer_create()) {}
     ~TextEngine() { hb_buffer_destroy(buffer_); }
 
-    void Layout(const TextRequest& request, TextLayout& out);
+    // Lays the text out; without `glyphs`, only its lines (nothing is rasterised).
+    void Layout(const TextRequest& request, TextLayout& out, bool glyphs);
     Atlas& GetAtlas() { return atlas_; }
     void Reset() {
         shaped_.clear();
@@ -82,18 +103,10 @@ public:
     }
 
 private:
-    const ShapedText* Shape(const TextRequest& request, int size);
-    void ShapeRun(ShapedText& out, std::string_view run, const Style& style);
+    ShapedText* Shape(const TextRequest& request, int size);
+    void ShapeRun(ShapedText& out, std::string_view run);
+    void Rasterise(ShapedText& shaped, float scale);
     void Break(const ShapedText& shaped, float maxWidth);
-    // The horizontal ink of an ink glyph whose pen is at `pen`; false when it has none.
-    bool Ink(const ShapedGlyph& g, float pen, int& left, int& right) const {
-        if (g.atlas == kNoInk) return false;
-        const AtlasGlyph& a = atlas_.Glyph(g.atlas);
-        if (a.w == 0) return false;
-        left = static_cast<int>(std::lround(pen + g.offsetX)) + a.left;
-        right = left + a.w;
-        return true;
-    }
 
     FontFaces faces_;
     Atlas atlas_;
@@ -101,15 +114,12 @@ private:
     std::unordered_map<std::uint64_t, ShapedText> shaped_;
     Style style_;
     std::vector<LineSpan> lines_;
+    std::vector<std::uint32_t> order_;  // a line's glyphs from left to right
 };
 
 TextEngine& Engine() {
     static TextEngine engine;
     return engine;
-}
-
-std::int16_t Pixels(float ems, int size) {
-    return static_cast<std::int16_t>(std::ceil(ems * static_cast<float>(size) - 0.01f));
 }
 
 std::uint64_t RequestKey(const TextRequest& r, int size) {
@@ -120,7 +130,7 @@ std::uint64_t RequestKey(const TextRequest& r, int size) {
     return h;
 }
 
-const ShapedText* TextEngine::Shape(const TextRequest& request, int size) {
+ShapedText* TextEngine::Shape(const TextRequest& request, int size) {
     const FontFace* regular = faces_.Get(FontStyle::Regular);
     if (!regular) return nullptr;
     const std::uint64_t key = RequestKey(request, size);
@@ -134,9 +144,10 @@ const ShapedText* TextEngine::Shape(const TextRequest& request, int size) {
     s.bold = request.bold;
     s.italic = request.italic;
     s.fontSize = size;
-    s.ascent = Pixels(regular->ascender, size);
-    s.descent = Pixels(regular->descender, size);
+    s.ascent = regular->ascender * static_cast<float>(size);
+    s.descent = regular->descender * static_cast<float>(size);
     s.glyphs.clear();
+    s.atlasScale = 0.f;
 
     style_.bold = style_.italic = 0;
     style_.colors.clear();
@@ -144,7 +155,7 @@ const ShapedText* TextEngine::Shape(const TextRequest& request, int size) {
     const std::string_view text = s.text;
     std::size_t runStart = 0;
     auto flush = [&](std::size_t end) {
-        if (end > runStart) ShapeRun(s, text.substr(runStart, end - runStart), style_);
+        if (end > runStart) ShapeRun(s, text.substr(runStart, end - runStart));
     };
     for (std::size_t i = 0; i < text.size();) {
         RichTextTag tag;
@@ -177,8 +188,8 @@ const ShapedText* TextEngine::Shape(const TextRequest& request, int size) {
             flush(i > runStart && text[i - 1] == '\r' ? i - 1 : i);
             ShapedGlyph newline;
             newline.kind = GlyphKind::Newline;
-            newline.ascent = Pixels(regular->ascender, style_.sizes.back());
-            newline.descent = Pixels(regular->descender, style_.sizes.back());
+            newline.ascent = regular->ascender * static_cast<float>(style_.sizes.back());
+            newline.descent = regular->descender * static_cast<float>(style_.sizes.back());
             s.glyphs.push_back(newline);
             runStart = ++i;
         } else {
@@ -186,15 +197,14 @@ const ShapedText* TextEngine::Shape(const TextRequest& request, int size) {
         }
     }
     flush(text.size());
-    atlas_.Publish();
     return &s;
 }
 
-void TextEngine::ShapeRun(ShapedText& out, std::string_view run, const Style& style) {
-    const FontFace* face =
-        faces_.Get(StyleOf(out.bold || style.bold > 0, out.italic || style.italic > 0));
+void TextEngine::ShapeRun(ShapedText& out, std::string_view run) {
+    const FontStyle style = StyleOf(out.bold || style_.bold > 0, out.italic || style_.italic > 0);
+    const FontFace* face = faces_.Get(style);
     if (!face) return;
-    const int size = style.sizes.back();
+    const int size = style_.sizes.back();
     hb_buffer_clear_contents(buffer_);
     hb_buffer_add_utf8(buffer_, run.data(), static_cast<int>(run.size()), 0,
                        static_cast<int>(run.size()));
@@ -204,25 +214,47 @@ void TextEngine::ShapeRun(ShapedText& out, std::string_view run, const Style& st
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer_, &count);
-    const std::int16_t ascent = Pixels(face->ascender, size);
-    const std::int16_t descent = Pixels(face->descender, size);
-    for (unsigned i = 0; i < count; ++i) {
+    const bool rightToLeft = hb_buffer_get_direction(buffer_) == HB_DIRECTION_RTL;
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned i = rightToLeft ? count - 1 - k : k;  // HarfBuzz gives them left to right
         ShapedGlyph g;
+        g.rightToLeft = rightToLeft;
         g.advance = static_cast<float>(positions[i].x_advance) / 64.f;
         g.offsetX = static_cast<float>(positions[i].x_offset) / 64.f;
         g.offsetY = -static_cast<float>(positions[i].y_offset) / 64.f;
-        g.ascent = ascent;
-        g.descent = descent;
-        g.hasColor = !style.colors.empty();
-        if (g.hasColor) g.color = style.colors.back();
+        g.ascent = face->ascender * static_cast<float>(size);
+        g.descent = face->descender * static_cast<float>(size);
+        g.glyphId = infos[i].codepoint;
+        g.size = static_cast<std::uint16_t>(size);
+        g.face = face->style;
+        g.hasColor = !style_.colors.empty();
+        if (g.hasColor) g.color = style_.colors.back();
         const char c = infos[i].cluster < run.size() ? run[infos[i].cluster] : '\0';
         if (c == ' ' || c == '\t') {
             g.kind = GlyphKind::Space;
-        } else {
-            g.atlas = atlas_.Find(*face, size, infos[i].codepoint);
+        } else if (hb_glyph_extents_t e; hb_font_get_glyph_extents(face->hb, g.glyphId, &e)) {
+            g.inkLeft = static_cast<float>(e.x_bearing) / 64.f;
+            g.inkRight = static_cast<float>(e.x_bearing + e.width) / 64.f;
         }
         out.glyphs.push_back(g);
     }
+}
+
+// Finds each glyph's atlas entry at this scale, rasterising the glyphs the atlas lacks.
+void TextEngine::Rasterise(ShapedText& shaped, float scale) {
+    if (shaped.atlasScale == scale && shaped.atlas.size() == shaped.glyphs.size()) return;
+    shaped.atlas.assign(shaped.glyphs.size(), kNoGlyph);
+    for (std::size_t i = 0; i < shaped.glyphs.size(); ++i) {
+        const ShapedGlyph& g = shaped.glyphs[i];
+        const FontFace* face = g.HasInk() ? faces_.Get(g.face) : nullptr;
+        if (!face) continue;
+        const float pixels =
+            std::min(static_cast<float>(g.size) * scale, static_cast<float>(kMaxFontSize));
+        shaped.atlas[i] =
+            atlas_.Find(*face, std::max(64, static_cast<int>(std::lround(pixels * 64))), g.glyphId);
+    }
+    shaped.atlasScale = scale;
+    atlas_.Publish();
 }
 
 // Splits the shaped glyphs into lines no wider than maxWidth: at the last space that has ink
@@ -233,11 +265,11 @@ void TextEngine::Break(const ShapedText& shaped, float maxWidth) {
     const auto n = static_cast<std::uint32_t>(glyphs.size());
     std::uint32_t begin = 0;
     float pen = 0.f;
-    int lineLeft = 0;
+    float lineLeft = 0.f;
     bool inkOnLine = false;
     std::uint32_t lastBreak = 0;  // 0: no space with ink before it on this line
     auto endLine = [&](std::uint32_t end, std::uint32_t metricsFrom) {
-        LineSpan line{begin, end, 0, 0};
+        LineSpan line{begin, end, 0.f, 0.f};
         const std::uint32_t from = end > begin ? begin : metricsFrom;
         const std::uint32_t to = end > begin ? end : metricsFrom + 1;
         if (from < n) {
@@ -255,13 +287,12 @@ void TextEngine::Break(const ShapedText& shaped, float maxWidth) {
     auto restart = [&](std::uint32_t start, std::uint32_t upTo) {
         begin = start;
         pen = 0.f;
-        lineLeft = 0;
+        lineLeft = 0.f;
         inkOnLine = false;
         lastBreak = 0;
         for (std::uint32_t i = start; i < upTo; ++i) {
-            int left, right;
-            if (Ink(glyphs[i], pen, left, right)) {
-                lineLeft = std::min(lineLeft, left);
+            if (glyphs[i].HasInk()) {
+                lineLeft = std::min(lineLeft, InkLeft(glyphs[i], pen));
                 inkOnLine = true;
             }
             pen += glyphs[i].advance;
@@ -274,33 +305,32 @@ void TextEngine::Break(const ShapedText& shaped, float maxWidth) {
             restart(i + 1, i + 1);
             continue;
         }
-        if (g.kind == GlyphKind::Space) {
+        if (!g.HasInk()) {
             pen += g.advance;
-            if (inkOnLine) lastBreak = i + 1;
+            if (g.kind == GlyphKind::Space && inkOnLine) lastBreak = i + 1;
             continue;
         }
-        int left, right;
-        while (inkOnLine && Ink(g, pen, left, right) &&
-               static_cast<float>(right - std::min(lineLeft, left)) > maxWidth + kFitSlack) {
+        while (inkOnLine &&
+               InkRight(g, pen) - std::min(lineLeft, InkLeft(g, pen)) > maxWidth + kFitSlack) {
             const std::uint32_t at = lastBreak > begin ? lastBreak : i;
             endLine(at, at);
             restart(at, i);
         }
-        if (Ink(g, pen, left, right)) {
-            lineLeft = std::min(lineLeft, left);
-            inkOnLine = true;
-        }
+        lineLeft = std::min(lineLeft, InkLeft(g, pen));
+        inkOnLine = true;
         pen += g.advance;
     }
     const std::uint32_t previous = n > 0 && glyphs[n - 1].kind == GlyphKind::Newline ? n - 1 : n;
     endLine(n, previous);
 }
 
-float Along(int align, float room) {
-    return std::floor(static_cast<float>(align) * 0.5f * room);
+// The offset that aligns something in the `room` left beside it (align 0, 1, 2: start,
+// middle, end), on a whole screen pixel.
+float Along(int align, float room, float scale) {
+    return std::floor(static_cast<float>(align) * 0.5f * room * scale) / scale;
 }
 
-void TextEngine::Layout(const TextRequest& request, TextLayout& out) {
+void TextEngine::Layout(const TextRequest& request, TextLayout& out, bool withGlyphs) {
     out.glyphs.clear();
     out.lines.clear();
     out.lineCount = 0;
@@ -309,76 +339,109 @@ void TextEngine::Layout(const TextRequest& request, TextLayout& out) {
     out.atlasSize = atlas_.Size();
     if (request.text.empty()) return;
     const int size = std::clamp(request.fontSize, 1, kMaxFontSize);
-    const ShapedText* shaped = Shape(request, size);
-    out.atlasSize = atlas_.Size();
+    const float scale = request.scale > 0.f ? request.scale : 1.f;
+    ShapedText* shaped = Shape(request, size);
     if (!shaped) return;
+    if (withGlyphs) Rasterise(*shaped, scale);
+    out.atlasSize = atlas_.Size();
 
     const bool wraps = request.wrap && request.boxSize.x > 0.f;
     Break(*shaped, wraps ? request.boxSize.x : std::numeric_limits<float>::infinity());
 
-    // Each line's baseline and ink extent, from the top of the first line and its pen.
-    struct Extent {
-        int left = 0, right = 0;
-        float baseline = 0.f;
-    };
+    // Each line's baseline from the top of the first line, and its extent from its pen.
     const std::vector<ShapedGlyph>& glyphs = shaped->glyphs;
     float baseline = 0.f, width = 0.f;
     for (std::size_t l = 0; l < lines_.size(); ++l) {
         const LineSpan& line = lines_[l];
-        baseline += l == 0 ? line.ascent
-                           : std::round(static_cast<float>(lines_[l - 1].descent + line.ascent) *
-                                        request.lineSpacing);
-        int left = 0, right = 0;
-        float pen = 0.f;
+        baseline +=
+            l == 0 ? line.ascent : (lines_[l - 1].descent + line.ascent) * request.lineSpacing;
+        float left = 0.f, right = 0.f, pen = 0.f;
         for (std::uint32_t i = line.begin; i < line.end; ++i) {
-            int gl, gr;
-            if (Ink(glyphs[i], pen, gl, gr)) {
-                left = std::min(left, gl);
-                right = std::max(right, gr);
+            if (glyphs[i].HasInk()) {
+                left = std::min(left, InkLeft(glyphs[i], pen));
+                right = std::max(right, InkRight(glyphs[i], pen));
             }
             pen += glyphs[i].advance;
         }
         TextLine t;
         t.baseline = baseline;
-        t.min = {static_cast<float>(left), baseline - line.ascent};
-        t.max = {static_cast<float>(right), baseline + line.descent};
+        t.min = {left, baseline - line.ascent};
+        t.max = {right, baseline + line.descent};
         out.lines.push_back(t);
-        width = std::max(width, static_cast<float>(right - left));
+        width = std::max(width, right - left);
     }
     const float height = out.lines.back().max.y;
     const float boxWidth = request.boxSize.x > 0.f ? request.boxSize.x : width;
     const float boxHeight = request.boxSize.y > 0.f ? request.boxSize.y : height;
-    const float top = Along(static_cast<int>(request.vertical), boxHeight - height);
+    const float top = Along(static_cast<int>(request.vertical), boxHeight - height, scale);
 
+    // Glyphs in screen pixels from the line's start, on whole ones; then each line is moved by
+    // whole pixels so that its glyphs' pixels meet the box's edge (or centre) it aligns to,
+    // and taken back to box units.
     const glm::vec2 atlasSize = atlas_.Size();
+    const int align = static_cast<int>(request.horizontal);
+    const float screenWidth = boxWidth * scale;
     for (std::size_t l = 0; l < lines_.size(); ++l) {
         const LineSpan& line = lines_[l];
         TextLine& t = out.lines[l];
-        const float lineWidth = t.max.x - t.min.x;
-        const float x0 =
-            Along(static_cast<int>(request.horizontal), boxWidth - lineWidth) - t.min.x;
+        const float screenBaseline = std::floor((top + t.baseline) * scale);
         t.firstGlyph = static_cast<int>(out.glyphs.size());
+        order_.clear();
+        for (std::uint32_t i = line.begin; i < line.end; ++i) order_.push_back(i);
+        for (auto it = order_.begin(); it != order_.end();) {
+            auto end = std::find_if(it, order_.end(),
+                                    [&](std::uint32_t i) { return !glyphs[i].rightToLeft; });
+            if (it == end) {
+                ++it;
+                continue;
+            }
+            std::reverse(it, end);
+            it = end;
+        }
         float pen = 0.f;
-        for (std::uint32_t i = line.begin; i < line.end; ++i) {
+        float inkLeft = std::numeric_limits<float>::infinity(), inkRight = -inkLeft;
+        for (std::uint32_t i : order_) {
+            if (!withGlyphs) break;
             const ShapedGlyph& g = glyphs[i];
-            int left, right;
-            if (Ink(g, pen, left, right)) {
-                const AtlasGlyph& a = atlas_.Glyph(g.atlas);
+            const std::uint32_t entry = shaped->atlas[i];
+            const AtlasGlyph* a = entry != kNoGlyph ? &atlas_.Glyph(entry) : nullptr;
+            if (a && a->w > 0) {
+                const glm::vec2 origin{std::round((pen + g.offsetX) * scale),
+                                       screenBaseline + std::round(g.offsetY * scale)};
                 GlyphQuad q;
-                q.min = {x0 + static_cast<float>(left),
-                         top + t.baseline + std::round(g.offsetY) - static_cast<float>(a.top)};
-                q.max = q.min + glm::vec2(a.w, a.h);
-                q.uvMin = glm::vec2(a.x, a.y) / atlasSize;
-                q.uvMax = glm::vec2(a.x + a.w, a.y + a.h) / atlasSize;
+                q.min = origin + glm::vec2(a->left, -a->top);
+                q.max = q.min + glm::vec2(a->w, a->h);
+                q.uvMin = glm::vec2(a->x, a->y) / atlasSize;
+                q.uvMax = glm::vec2(a->x + a->w, a->y + a->h) / atlasSize;
                 q.color = g.hasColor ? g.color : request.color;
                 out.glyphs.push_back(q);
+                inkLeft = std::min(inkLeft, q.min.x);
+                inkRight = std::max(inkRight, q.max.x);
             }
             pen += g.advance;
         }
         t.glyphCount = static_cast<int>(out.glyphs.size()) - t.firstGlyph;
+        float shift;  // screen pixels
+        if (t.glyphCount == 0) {
+            shift = Along(align, boxWidth - (t.max.x - t.min.x), scale) * scale;
+            inkLeft = inkRight = 0.f;
+        } else if (align == 0) {
+            shift = std::max(0.f, -inkLeft);
+        } else {
+            shift = std::floor(static_cast<float>(align) * 0.5f *
+                               (screenWidth - (inkRight - inkLeft))) -
+                    inkLeft;
+        }
+        for (int i = t.firstGlyph; i < t.firstGlyph + t.glyphCount; ++i) {
+            GlyphQuad& q = out.glyphs[static_cast<std::size_t>(i)];
+            q.min.x += shift;
+            q.max.x += shift;
+            q.min /= scale;
+            q.max /= scale;
+        }
         t.baseline += top;
-        t.min += glm::vec2(x0, top);
-        t.max += glm::vec2(x0, top);
+        t.min = {(inkLeft + shift) / scale, t.min.y + top};
+        t.max = {(inkRight + shift) / scale, t.max.y + top};
     }
     out.lineCount = static_cast<int>(out.lines.size());
     out.size = {width, height};
@@ -389,7 +452,7 @@ void TextEngine::Layout(const TextRequest& request, TextLayout& out) {
 }  // namespace
 
 void LayoutText(const TextRequest& request, TextLayout& out) {
-    Engine().Layout(request, out);
+    Engine().Layout(request, out, true);
 }
 
 glm::vec2 PreferredTextSize(const TextRequest& request) {
@@ -397,7 +460,7 @@ glm::vec2 PreferredTextSize(const TextRequest& request) {
     TextRequest unwrapped = request;
     unwrapped.wrap = false;
     unwrapped.boxSize = {0.f, 0.f};
-    Engine().Layout(unwrapped, scratch);
+    Engine().Layout(unwrapped, scratch, false);
     return scratch.size;
 }
 

@@ -10,9 +10,11 @@
 // bold and italic texts then use the regular face, and without the regular face texts lay
 // out to nothing.
 //
-// Lines break at spaces (a word longer than the line breaks between glyphs) and at "\n".
-// Glyph quads sit on whole pixels. Shaped texts are kept, so laying out a text again, in any
-// box, allocates nothing once `out` has held it. Main thread only.
+// Lines break at spaces (a word longer than the line breaks between glyphs) and at "\n". A
+// line is measured by its glyphs' outlines and a pixel and a half either side, so every
+// glyph quad lies inside the box when the text fits, at any scale of at least 1, and a text
+// laid out in a box of its preferred size keeps its lines. Shaped texts are kept, so laying
+// out a text again, in any box, allocates nothing once `out` has held it. Main thread only.
 //
 //   engine::TextRequest r;
 //   r.text = "<b>12</b> EUR";
@@ -49,11 +51,15 @@ struct TextRequest {
     Color color{1.f, 1.f, 1.f, 1.f};
     bool bold = false;
     bool italic = false;
+    // Screen pixels per box unit (a canvas's scale): glyphs are rasterised at fontSize * scale
+    // pixels and placed on whole screen pixels, while lines, breaks and sizes stay in box
+    // units and are the same at every scale.
+    float scale = 1.f;
 };
 
-// One glyph: its rectangle in box space (pixels from the box's top-left corner, x right,
-// y down), its rectangle in the atlas (0..1, v down) and its colour (rich text colours
-// replace the request's).
+// One glyph: its rectangle in box space (box units from the box's top-left corner, x right,
+// y down; whole screen pixels when the box's corner is on one), its rectangle in the atlas
+// (0..1, v down) and its colour (rich text colours replace the request's).
 struct GlyphQuad {
     glm::vec2 min{0.f};
     glm::vec2 max{0.f};
@@ -62,8 +68,8 @@ struct GlyphQuad {
     Color color;
 };
 
-// One laid-out line: its glyphs, its baseline and its extent in box space (x: from its first
-// glyph's ink to its last one's; y: from the line's ascent above the baseline to its descent).
+// One laid-out line: its glyphs, its baseline and its extent in box space (x: its glyphs'
+// pixels; y: from the line's ascent above the baseline to its descent below it).
 struct TextLine {
     int firstGlyph = 0;
     int glyphCount = 0;

@@ -37,7 +37,7 @@ glm::vec2 TextBase::PreferredSize() const {
     return measuredSize_;
 }
 
-TextRequest TextBase::LayoutRequest(glm::vec2 boxSize) const {
+TextRequest TextBase::LayoutRequest(glm::vec2 boxSize, float scale) const {
     TextRequest request;
     request.text = text;
     request.richText = richText;
@@ -47,6 +47,7 @@ TextRequest TextBase::LayoutRequest(glm::vec2 boxSize) const {
     request.vertical = static_cast<VerticalAlign>(anchor / 3);
     request.boxSize = boxSize;
     request.color = color;
+    request.scale = scale;
     return request;
 }
 

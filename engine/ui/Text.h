@@ -11,7 +11,7 @@
 //   auto* price = row->AddComponent<engine::RichText>();
 //   price->text = "<b>12</b> EUR";
 //   price->DisplayedText();             // "12 EUR"
-//   engine::LayoutText(price->LayoutRequest(rect->Size()), layout);
+//   engine::LayoutText(price->LayoutRequest(rect->GetRect().Size(), canvasScale), layout);
 #include <string>
 #include <string_view>
 
@@ -35,9 +35,10 @@ public:
     // Its size laid out unwrapped, measured again only when the string, size or richText
     // flag changed.
     glm::vec2 PreferredSize() const override;
-    // The layout request that draws it in a box of this size (its string, size, alignment
-    // and colour); it refers to `text`, so it is used before the text changes.
-    TextRequest LayoutRequest(glm::vec2 boxSize) const;
+    // The layout request that draws it in a box of this size, at `scale` screen pixels per
+    // unit (its string, size, alignment and colour); it refers to `text`, so it is used
+    // before the text changes.
+    TextRequest LayoutRequest(glm::vec2 boxSize, float scale = 1.f) const;
     void AppendDumpState(std::string& out) const override;
 
     static void Describe(TypeBuilder<TextBase>& t);

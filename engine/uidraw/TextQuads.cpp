@@ -63,11 +63,12 @@ void AppendTextQuads(UiDrawBuilder::TextCache& cache, const TextBase& text, cons
     TextRequest r;
     r.text = text.text;
     r.richText = text.richText;
-    r.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * s)));
+    r.fontSize = text.fontSize;
     r.horizontal = Horizontal(text.alignment);
     r.vertical = Vertical(text.alignment);
-    r.boxSize = node.rect.Size() * s;
+    r.boxSize = node.rect.Size();  // laid out in the rectangle's units, as its preferred size
     r.color = text.color;
+    r.scale = s;  // and rasterised at the screen's pixels
 
     Mix key;
     key.Add(std::hash<std::string_view>{}(r.text));
@@ -76,6 +77,7 @@ void AppendTextQuads(UiDrawBuilder::TextCache& cache, const TextBase& text, cons
     key.Add(static_cast<std::uint64_t>(text.alignment));
     key.Add(r.boxSize.x);
     key.Add(r.boxSize.y);
+    key.Add(r.scale);
     key.Add(r.color.r);
     key.Add(r.color.g);
     key.Add(r.color.b);
@@ -90,14 +92,13 @@ void AppendTextQuads(UiDrawBuilder::TextCache& cache, const TextBase& text, cons
     }
     e.lastBuild = cache.build;
 
-    // Box space (pixels from the top-left, y down) to the rectangle's own space.
+    // Box space (units from the top-left, y down) to the rectangle's own space.
     const Rect& box = node.rect;
     const glm::vec2 topLeft{box.x, box.y + box.height};
-    const float inv = 1.f / s;
     for (const GlyphQuad& g : e.layout.glyphs) {
         w.color = PackColor(g.color, alpha);
-        const glm::vec2 lo{topLeft.x + g.min.x * inv, topLeft.y - g.max.y * inv};
-        const glm::vec2 hi{topLeft.x + g.max.x * inv, topLeft.y - g.min.y * inv};
+        const glm::vec2 lo{topLeft.x + g.min.x, topLeft.y - g.max.y};
+        const glm::vec2 hi{topLeft.x + g.max.x, topLeft.y - g.min.y};
         // The layout's v runs down the atlas's rows; the texture's v runs up.
         w.Box(Rect::FromMinMax(lo, hi), {g.uvMin.x, 1.f - g.uvMax.y}, {g.uvMax.x, 1.f - g.uvMin.y});
     }

@@ -250,6 +250,73 @@ TEST(TextLayout, ThePreferredSizeHoldsTheTextUnwrapped) {
     EXPECT_GT(PreferredTextSize(Request(kSentence, {}, 36)).x, 1.9f * preferred.x);
 }
 
+// A canvas scale changes the pixels, not the layout: the lines break alike at every scale,
+// so a text keeps its lines in a box of its preferred size, and its glyphs stay in the box.
+TEST(TextLayout, AScaledLayoutKeepsItsLinesAndPutsGlyphsOnScreenPixels) {
+    const std::string_view texts[] = {"Accademia Carrara", "<b>12</b> EUR", "WAVE mm ii",
+                                      "Città Alta, the upper town\nof Bergamo", kSentence};
+    for (std::string_view text : texts) {
+        for (int size = 11; size <= 23; size += 3) {
+            TextRequest r = Request(text, {}, size);
+            r.richText = true;
+            const glm::vec2 preferred = PreferredTextSize(r);
+            const int lines = Layout(r).lineCount;
+            for (float scale : {1.f, 1.25f, 1.5f, 2.f, 2.75f, 3.f}) {
+                SCOPED_TRACE(testing::Message() << text << " at " << size << " scale " << scale);
+                TextRequest scaled = r;
+                scaled.boxSize = preferred;
+                scaled.scale = scale;
+                scaled.horizontal = HorizontalAlign::Right;
+                const TextLayout layout = Layout(scaled);
+                EXPECT_EQ(layout.lineCount, lines);
+                EXPECT_EQ(layout.size, preferred);
+                for (const GlyphQuad& q : layout.glyphs) {
+                    EXPECT_GE(q.min.x, 0.f);
+                    EXPECT_LE(q.max.x, preferred.x + 1e-3f);
+                    EXPECT_GE(q.min.y, -1.f / scale);  // an accent may reach a pixel higher
+                    EXPECT_LE(q.max.y, preferred.y + 1e-3f);
+                    const glm::vec2 pixel = q.min * scale;
+                    EXPECT_NEAR(pixel.x, std::round(pixel.x), 1e-3f);
+                    EXPECT_NEAR(pixel.y, std::round(pixel.y), 1e-3f);
+                }
+            }
+        }
+    }
+    // Rasterised at the scale: the glyphs are as large in box units, with more pixels.
+    TextRequest r = Request("H", {}, 20);
+    const GlyphQuad one = Layout(r).glyphs[0];
+    r.scale = 2.f;
+    const GlyphQuad two = Layout(r).glyphs[0];
+    EXPECT_NEAR(Height(two), Height(one), 1.f);
+    EXPECT_NEAR((two.uvMax.y - two.uvMin.y) * GlyphAtlas()->Height(), 2 * Height(one), 2.f);
+}
+
+// A right-to-left text breaks between its words as read (the first word on the first line)
+// and each line runs from right to left.
+TEST(TextLayout, RightToLeftTextsBreakAsTheyAreRead) {
+    const std::string first = "\u05E9\u05DC\u05D5\u05DD";   // shalom
+    const std::string second = "\u05E2\u05D5\u05DC\u05DD";  // olam
+    const TextLayout word = Layout(Request(first, {}, 30));
+    ASSERT_EQ(word.glyphs.size(), 4u);
+    const TextLayout letter = Layout(Request(first.substr(0, 2), {}, 30));  // its first letter
+    ASSERT_EQ(letter.glyphs.size(), 1u);
+    // The first letter read is the rightmost.
+    float rightmost = -1e9f;
+    glm::vec2 rightmostUv{0.f};
+    for (const GlyphQuad& q : word.glyphs) {
+        if (q.max.x > rightmost) {
+            rightmost = q.max.x;
+            rightmostUv = q.uvMin;
+        }
+    }
+    EXPECT_EQ(rightmostUv, letter.glyphs[0].uvMin);
+
+    const TextLayout both = Layout(Request(first + " " + second, {word.size.x + 4.f, 200}, 30));
+    ASSERT_EQ(both.lineCount, 2);
+    ASSERT_EQ(both.lines[0].glyphCount, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(both.glyphs[i].uvMin, word.glyphs[i].uvMin) << i;
+}
+
 TEST(TextLayout, EmptyAndInvalidTextsAreHandled) {
     TextLayout layout = Layout(Request(kSentence, {300, 300}));
     LayoutText(Request(""), layout);  // the same layout, emptied
@@ -342,6 +409,14 @@ TEST(TextLayout, APictureOfALayoutReadsRight) {
     picture.Draw(layout, {10, 10});
     EXPECT_TRUE(picture.WritePng(testing::TempDir() + "vireo-text-layout.png"));
     EXPECT_TRUE(picture.WritePng("/tmp/vireo-text-layout.png"));
+    // The same at twice the pixels: the same lines, sharper.
+    r.scale = 2.f;
+    const TextLayout sharp = Layout(r);
+    EXPECT_EQ(sharp.lineCount, layout.lineCount);
+    TextPicture big(2 * picture.Width(), 2 * picture.Height());
+    big.Outline({20, 20}, 2.f * box + 20.f, 0x606060FF);
+    big.Draw(sharp, {20, 20}, 2.f);
+    EXPECT_TRUE(big.WritePng("/tmp/vireo-text-layout-2x.png"));
 
     EXPECT_GE(layout.lineCount, 3);
     EXPECT_FALSE(layout.overflow);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <glm/common.hpp>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
@@ -25,15 +27,15 @@ TextPicture::TextPicture(int width, int height)
     }
 }
 
-void TextPicture::Draw(const TextLayout& layout, glm::vec2 origin) {
+void TextPicture::Draw(const TextLayout& layout, glm::vec2 origin, float scale) {
     const Texture& atlas = *GlyphAtlas();
     const std::vector<std::uint8_t>& texels = atlas.Pixels();
     for (const GlyphQuad& q : layout.glyphs) {
-        const glm::vec2 size = q.max - q.min;
+        const glm::vec2 size = glm::round((q.max - q.min) * scale);
         for (int y = 0; y < static_cast<int>(size.y); ++y) {
             for (int x = 0; x < static_cast<int>(size.x); ++x) {
-                const int px = static_cast<int>(std::floor(origin.x + q.min.x)) + x;
-                const int py = static_cast<int>(std::floor(origin.y + q.min.y)) + y;
+                const int px = static_cast<int>(std::lround(origin.x + q.min.x * scale)) + x;
+                const int py = static_cast<int>(std::lround(origin.y + q.min.y * scale)) + y;
                 if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
                 const glm::vec2 uv =
                     q.uvMin + (q.uvMax - q.uvMin) * (glm::vec2(x, y) + 0.5f) / size;

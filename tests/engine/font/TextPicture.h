@@ -21,8 +21,9 @@ class TextPicture {
 public:
     TextPicture(int width, int height);
 
-    // Composites the layout's glyphs with the box's top-left corner at `origin`.
-    void Draw(const TextLayout& layout, glm::vec2 origin = {0.f, 0.f});
+    // Composites the layout's glyphs with the box's top-left corner at `origin` (pixels), at
+    // `scale` pixels per box unit (the layout's own scale).
+    void Draw(const TextLayout& layout, glm::vec2 origin = {0.f, 0.f}, float scale = 1.f);
     // Outlines a rectangle one pixel wide (to show a box around the text).
     void Outline(glm::vec2 min, glm::vec2 max, std::uint32_t rgba);
     bool WritePng(const std::string& path) const;

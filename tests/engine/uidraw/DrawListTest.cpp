@@ -2,6 +2,7 @@
 // how many batches, with which clips and colours, and that a steady frame allocates nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "bench/support/CountAllocations.h"
 #include "engine/content/Texture.h"
 #include "engine/font/TextLayout.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
 #include "engine/uidraw/UiDrawBuilder.h"
@@ -213,6 +216,33 @@ TEST_F(DrawList, TextsDrawTheirGlyphsInsideTheirRectangleFromTheAtlas) {
             EXPECT_TRUE(p.x >= box.x - 0.5f && p.x <= box.x + box.width + 0.5f &&
                         p.y >= box.y - 0.5f && p.y <= box.y + box.height + 0.5f)
                 << "glyph corner " << p.x << "," << p.y;
+        }
+    }
+}
+
+// A label sized to its text by a fitter keeps its one line at every canvas scale: the text
+// is laid out in the rectangle's units and only rasterised at the scale.
+TEST_F(DrawList, ALabelSizedToItsTextKeepsItsLineAtEveryScale) {
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    GameObject* label = Box("Label", canvas, {{0, 0}, {0, 0}, {300, 300}, {10, 10}});
+    auto* text = label->AddComponent<Text>();
+    text->text = "Accademia Carrara";
+    auto* fit = label->AddComponent<ContentSizeFitter>();
+    fit->horizontalFit = fit->verticalFit = FitMode::PreferredSize;
+    for (int size = 11; size <= 17; ++size) {
+        for (float scale : {1.f, 1.5f, 2.f, 2.5f}) {
+            text->fontSize = size;
+            scaler->scaleFactor = scale;
+            Frame();
+            const UiDrawList& l = Build();
+            ASSERT_EQ(l.QuadCount(), 16u);
+            float low = 1e9f, high = -1e9f;
+            for (const UiVertex& v : l.vertices) {
+                low = std::min(low, v.position.y);
+                high = std::max(high, v.position.y);
+            }
+            EXPECT_LT(high - low, 1.3f * static_cast<float>(size) * scale)
+                << "two lines at size " << size << " scale " << scale;
         }
     }
 }
