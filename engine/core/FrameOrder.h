@@ -4,6 +4,8 @@
 //
 //  1. AdvanceClocks, CollectInput     clocks advance; input (touches, keys) is collected
 //  2. DeliverCompletions              finished web requests and asynchronous loads call back
+//     FixedStep                       the physics steps the scaled clock owes (50 Hz), each
+//                                     followed by its collision and trigger callbacks
 //  3. StartAndUpdate                  Start of newly enabled components, then Update of every
 //                                     runnable component, in creation order
 //  4. ResumeRoutines                  routines whose wait is over resume
@@ -11,7 +13,7 @@
 //  6. EndOfFrame, DeferredDestroy     end-of-frame waits resume; deferred destroys run
 //
 // Subsystems attach their work to a step with World::AddFrameHook (CollectInput,
-// DeliverCompletions and Render are hook-only steps).
+// DeliverCompletions, FixedStep and Render are hook-only steps).
 
 namespace engine {
 
@@ -19,6 +21,7 @@ enum class FrameStep {
     AdvanceClocks,
     CollectInput,
     DeliverCompletions,
+    FixedStep,
     StartAndUpdate,
     ResumeRoutines,
     LateUpdate,

@@ -234,6 +234,7 @@ void World::RunFrame(double realDelta) {
     time_.Advance(realDelta);                 // 1
     RunHooks(FrameStep::CollectInput);        // 1
     RunHooks(FrameStep::DeliverCompletions);  // 2
+    RunHooks(FrameStep::FixedStep);           // 2
     StartPending();                           // 3
     UpdateAll();                              // 3
     routines_.ResumeDue();                    // 4
