@@ -19,6 +19,7 @@ using test::PhysicsScene;
 struct RaycastScene : ::testing::Test {
     PhysicsScene s;
     Camera* camera = nullptr;
+    GameObject* inactive = nullptr;
 
     void SetUp() override {
         Screen::SetSize(800, 400);
@@ -32,7 +33,8 @@ struct RaycastScene : ::testing::Test {
         trigger->isTrigger = true;
         s.Box("UiBox", {-5, 0, 0})->GetGameObject().SetLayer(LayerMask::NameToLayer("UI"));
         s.Box("Ignored", {-2, 2, 0})->GetGameObject().SetLayer(2);
-        s.Box("Inactive", {1, 0, 0})->GetGameObject().SetActive(false);
+        inactive = &s.Box("Inactive", {1, 0, 0})->GetGameObject();
+        inactive->SetActive(false);
         s.Box("Disabled", {4, 0, 0})->SetEnabled(false);
         s.Box("Scaled", {0, -4, 0})->GetTransform().SetLocalScale({8, 1, 1});
         s.Box("Moved", {100, 4, 0});
@@ -139,7 +141,7 @@ TEST_F(RaycastScene, ColliderChangesShowAtTheNextQuery) {
     near->GetGameObject().SetActive(false);
     ASSERT_TRUE(Physics::Raycast(s.world, RayAt({-2, 0, 0}), hit));
     EXPECT_EQ(hit.collider->GetGameObject().Name(), "Far");
-    s.world.Find("Inactive")->SetActive(true);
+    inactive->SetActive(true);
     ASSERT_TRUE(Physics::Raycast(s.world, RayAt({1, 0, 0}), hit));
     EXPECT_EQ(hit.collider->GetGameObject().Name(), "Inactive");
 }
