@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -202,6 +203,20 @@ TEST(Lifecycle, CallbacksFollowTheFrameOrder) {
              s.world.Quit();
          },
          {"A.Awake", "A.OnEnable", "A.Pause", "A.Resume", "A.Quit"}},
+        {"the fixed step runs after completions, before start and update",
+         [](Scene& s) {
+             const std::pair<FrameStep, const char*> steps[] = {
+                 {FrameStep::CollectInput, "CollectInput"},
+                 {FrameStep::DeliverCompletions, "DeliverCompletions"},
+                 {FrameStep::FixedStep, "FixedStep"},
+                 {FrameStep::Render, "Render"}};
+             for (const auto& [step, name] : steps)
+                 s.world.AddFrameHook(step, [&s, name] { s.journal.push_back(name); });
+             s.Make("A");
+             s.Frame();
+         },
+         {"A.Awake", "A.OnEnable", "CollectInput", "DeliverCompletions", "FixedStep", "A.Start",
+          "A.Update", "A.LateUpdate", "Render", "|"}},
         {"an object that deactivates itself while waking is never enabled",
          [](Scene& s) {
              s.Make("A", Once("Awake", [](Recorder& r) { r.GetGameObject().SetActive(false); }));
