@@ -49,7 +49,22 @@ struct Collision {
     GameObject& gameObject() const;
 };
 
-class ICollisionHandler {
+// Counts the live contact handlers, so that a world without any reports nothing.
+class ContactHandlerCount {
+public:
+    static int Live() { return live_; }
+
+protected:
+    ContactHandlerCount() { ++live_; }
+    ContactHandlerCount(const ContactHandlerCount&) { ++live_; }
+    ContactHandlerCount& operator=(const ContactHandlerCount&) = default;
+    ~ContactHandlerCount() { --live_; }
+
+private:
+    static inline int live_ = 0;  // main thread only, as components are
+};
+
+class ICollisionHandler : private ContactHandlerCount {
 public:
     virtual ~ICollisionHandler() = default;
     virtual void OnCollisionEnter(const Collision&) {}
@@ -57,7 +72,7 @@ public:
     virtual void OnCollisionExit(const Collision&) {}
 };
 
-class ITriggerHandler {
+class ITriggerHandler : private ContactHandlerCount {
 public:
     virtual ~ITriggerHandler() = default;
     virtual void OnTriggerEnter(Collider& /*other*/) {}

@@ -340,12 +340,14 @@ void PhysicsScene::Contacts() {
     auto same = [](const Contact& x, const Contact& y) { return x.a == y.a && x.b == y.b; };
     std::sort(contacts_.begin(), contacts_.end(), order);
     contacts_.erase(std::unique(contacts_.begin(), contacts_.end(), same), contacts_.end());
-    // Delivered from copies: handlers may add and remove colliders, which steps again never.
-    const std::vector<Contact> now = contacts_, before = previous_;
-    previous_ = contacts_;
+    // Handlers may add and remove colliders, but never step again: the lists stay as they are.
+    std::swap(contacts_, previous_);
+    if (ContactHandlerCount::Live() == 0) return;
+    const std::vector<Contact>& now = previous_;
+    const std::vector<Contact>& before = contacts_;
     const Ref<PhysicsScene> self(this);
     std::size_t i = 0, j = 0;
-    while ((i < now.size() || j < before.size()) && self.Get()) {
+    while (self.Get() && (i < now.size() || j < before.size())) {
         if (j == before.size() || (i < now.size() && order(now[i], before[j]))) {
             Deliver(now[i++], Phase::Enter);
         } else if (i == now.size() || order(before[j], now[i])) {
