@@ -6,6 +6,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Raycast.h"
 #include "engine/ui/Selectable.h"
@@ -17,6 +20,19 @@ template <class H>
 H* As(const Ref<Component>& c) {
     Component* p = c.Get();
     return p && p->IsActiveAndEnabled() ? dynamic_cast<H*>(p) : nullptr;
+}
+
+// What a touch is on: the topmost graphic that catches touches, else the nearest collider
+// that the main camera's ray meets on a layer it draws.
+GameObject* ObjectUnder(World& world, glm::vec2 screen) {
+    if (GameObject* ui = RaycastUi(world, screen).object) return ui;
+    const Camera* camera = Camera::Main(world);
+    RaycastHit hit;
+    if (!camera ||
+        !Physics::Raycast(world, camera->ScreenPointToRay(screen), hit, camera->farClipPlane,
+                          camera->cullingMask & Physics::kDefaultRaycastLayers))
+        return nullptr;
+    return &hit.collider->GetGameObject();
 }
 
 }  // namespace
@@ -98,7 +114,7 @@ void EventSystem::Press(const Touch& t) {
         const int id = old->fingerId;
         std::erase_if(pointers_, [id](const Pointer& q) { return q.fingerId == id; });
     }
-    GameObject* hit = RaycastUi(GetWorld(), t.position).object;
+    GameObject* hit = ObjectUnder(GetWorld(), t.position);
     Pointer p;
     p.fingerId = t.fingerId;
     p.pressPosition = p.last = t.position;
@@ -120,7 +136,7 @@ void EventSystem::Move(Pointer& p, const Touch& t) {
     GameObject* hit = nullptr;
     bool hitKnown = false;
     auto currentHit = [&] {
-        if (!hitKnown) hit = RaycastUi(GetWorld(), t.position).object, hitKnown = true;
+        if (!hitKnown) hit = ObjectUnder(GetWorld(), t.position), hitKnown = true;
         return hit;
     };
     if (!p.dragging && p.drag) {
@@ -147,7 +163,7 @@ void EventSystem::Move(Pointer& p, const Touch& t) {
 }
 
 void EventSystem::Release(Pointer& p, const Touch& t, bool canceled) {
-    GameObject* hit = RaycastUi(GetWorld(), t.position).object;
+    GameObject* hit = ObjectUnder(GetWorld(), t.position);
     const PointerEventData e = EventFor(p, t.position, hit);
     if (auto* h = As<IPointerUpHandler>(p.down)) h->OnPointerUp(e);
     if (!canceled && p.eligibleForClick && p.click &&

@@ -2,8 +2,10 @@
 // The event system: turns the frame's touches into pointer events for the user interface.
 // A touch that begins over a graphic presses the handlers found from it upwards; lifting it
 // over the same click handler clicks (buttons, toggles, inputs, drop-downs); moving it past
-// the drag threshold drags (scroll views, sliders) and cancels the click. One per world; a
-// scripted run makes one when the scene has none.
+// the drag threshold drags (scroll views, sliders) and cancels the click. A touch on no
+// graphic reaches the nearest collider under it through the main camera (engine/physics), so
+// 3D objects take the same handlers. One per world; a scripted run makes one when the scene
+// has none.
 //
 //   world.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
 //   engine::EventSystem* events = engine::EventSystem::Current();
