@@ -3,6 +3,8 @@
 // with spaces go in double quotes, with \" and \\ inside):
 //
 //   tap NAME                      an object by name or path "Parent/Child", at its centre
+//                                 (a 3D object, with a collider and no rectangle: at its
+//                                 origin's point through the main camera)
 //   tap X Y                       a point, screen pixels from the bottom-left corner
 //   drag X1 Y1 X2 Y2 SECONDS      one finger from the first point to the second
 //   drag NAME DX DY SECONDS       one finger from an object's centre, DX DY pixels further

@@ -12,11 +12,16 @@
 #include "engine/core/World.h"
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
+#include "engine/input/Screen.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Raycast.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDump.h"
 #include "engine/ui/UiQuery.h"
 
@@ -141,9 +146,40 @@ void ScriptPlayer::Collect(InputFeed& feed) {
     }
 }
 
+namespace {
+
+// A 3D object (a collider and no rectangle) is touched at its origin's screen point through
+// the main camera, where that point's ray meets it first.
+std::string SceneTouchPoint(World& world, GameObject& target, const std::string& name,
+                            glm::vec2& at) {
+    const Camera* camera = Camera::Main(world);
+    if (!camera) return "no main camera shows '" + name + "'";
+    if (!target.ActiveInHierarchy()) return "'" + name + "' is inactive";
+    const glm::vec3 screen = camera->WorldToScreenPoint(target.GetTransform().Position());
+    at = {screen.x, screen.y};
+    if (screen.z <= 0.f) return "'" + name + "' is behind the main camera";
+    if (at.x < 0 || at.y < 0 || at.x >= Screen::Size().x || at.y >= Screen::Size().y)
+        return "'" + name + "' is off the screen at " + Point(at);
+    if (const UiHit ui = RaycastUi(world, at); ui.object)
+        return "the touch at " + Point(at) + " would reach '" + ui.object->Name() +
+               "', which covers '" + name + "'";
+    RaycastHit hit;
+    if (!Physics::Raycast(world, camera->ScreenPointToRay(at), hit, camera->farClipPlane,
+                          camera->cullingMask & Physics::kDefaultRaycastLayers))
+        return "the main camera's ray at " + Point(at) + " meets no collider of '" + name + "'";
+    if (!IsRelated(&hit.collider->GetGameObject(), &target))
+        return "the touch at " + Point(at) + " would reach '" +
+               hit.collider->GetGameObject().Name() + "', which is in front of '" + name + "'";
+    return {};
+}
+
+}  // namespace
+
 std::string ScriptPlayer::TouchPoint(World& world, const std::string& name, glm::vec2& at) const {
     GameObject* target = FindUiObject(world, name);
     if (!target) return "no object named '" + name + "'";
+    if (!target->GetComponent<RectTransform>() && target->GetComponentInChildren<Collider>(true))
+        return SceneTouchPoint(world, *target, name, at);
     const UiVisibility v = InspectUi(*target);
     if (!v.visible) return "'" + name + "' is not visible: " + v.reason;
     at = v.visibleRect.Center();

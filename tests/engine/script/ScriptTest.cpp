@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
@@ -14,11 +15,14 @@
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
 #include "engine/input/Screen.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/Register.h"
 #include "engine/ui/Text.h"
 #include "tests/support/TempDir.h"
@@ -498,6 +502,59 @@ TEST(ScriptRun, ScriptsLoadFromFiles) {
     const auto s = LoadScriptFile(path);
     EXPECT_FALSE(s);
     EXPECT_EQ(s.error(), path + ":2: expect what? (visible, hidden, text or log; got 'texts')\n");
+}
+
+// 3D objects: a crate in front of the main camera, a second one hidden behind the first.
+class Crate final : public Component, public IPointerClickHandler, public IDragHandler {
+public:
+    void OnPointerClick(const PointerEventData&) override {
+        Log::Info("Clicked {0}", GetGameObject().Name());
+    }
+    void OnDrag(const PointerEventData&) override {
+        Log::Info("Dragged {0}", GetGameObject().Name());
+    }
+};
+
+TEST(ScriptRun, TapsAndDragsReachThreeDimensionalObjectsThroughTheMainCamera) {
+    struct Case {
+        const char* script;
+        const char* message;  // "" when the script passes
+        const char* clicked;  // a log line the run must show
+    };
+    const std::vector<Case> cases = {
+        {"tap Crate\nexpect log Clicked Crate\n", "", "Clicked Crate"},
+        {"drag Crate 0 300 0.1\n", "", "Dragged Crate"},
+        {"tap Hidden\n",
+         "demo.script:1: tap Hidden: the touch at (500, 1000) would reach 'Crate', which is in "
+         "front of 'Hidden'",
+         ""},
+        {"tap Behind\n", "demo.script:1: tap Behind: 'Behind' is behind the main camera", ""},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        ScriptedRun run(c.script);
+        GameObject* eye = run.world.CreateObject("Eye");
+        eye->GetTransform().SetPosition({0, 0, -10});
+        eye->SetTag("MainCamera");
+        eye->AddComponent<Camera>();
+        for (auto [name, z] : {std::pair{"Crate", 0.f}, {"Hidden", 4.f}, {"Behind", -20.f}}) {
+            GameObject* o = run.world.CreateObject(name);
+            o->GetTransform().SetPosition({0, 0, z});
+            o->AddComponent<BoxCollider>();
+            o->AddComponent<Crate>();
+        }
+        // The demo scene's canvases would cover the crates: only the 3D scene stays.
+        run.demo->GetGameObject().SetActive(false);
+        const bool passes = !*c.message;
+        EXPECT_EQ(run.Play(200), passes ? 0 : 1) << c.script << run.err.str();
+        if (passes) {
+            EXPECT_TRUE(log.Contains(c.clicked)) << c.script;
+        } else {
+            EXPECT_EQ(run.player->Result().message.substr(0, std::string(c.message).size()),
+                      c.message)
+                << "got: " << run.player->Result().message;
+        }
+    }
 }
 
 }  // namespace
