@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
@@ -79,9 +80,20 @@ PhysicsScene::~PhysicsScene() {
         world_->removeCollisionObject(world_->getCollisionObjectArray()[i]);
 }
 
+namespace {
+
+// The scene of each world that has one (a world's scene goes with the world's holder).
+std::vector<std::pair<WorldHandle, Ref<PhysicsScene>>>& Scenes() {
+    static std::vector<std::pair<WorldHandle, Ref<PhysicsScene>>> scenes;
+    return scenes;
+}
+
+}  // namespace
+
 PhysicsScene* PhysicsScene::Find(World& world) {
-    for (const auto& c : world.Holder().Components())
-        if (auto* s = dynamic_cast<PhysicsScene*>(c.get())) return s;
+    std::erase_if(Scenes(), [](const auto& e) { return !e.second.Get(); });
+    for (const auto& [handle, scene] : Scenes())
+        if (handle == world.Handle()) return scene.Get();
     return nullptr;
 }
 
@@ -89,6 +101,7 @@ PhysicsScene& PhysicsScene::For(World& world) {
     if (PhysicsScene* s = Find(world)) return *s;
     auto* s = world.Holder().AddComponent<PhysicsScene>();
     s->Attach(world);
+    Scenes().emplace_back(world.Handle(), s);
     return *s;
 }
 
