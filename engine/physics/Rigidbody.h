@@ -1,7 +1,8 @@
 #pragma once
-// A rigid body: moves its object's collider (the first enabled collider on the same object)
-// under gravity, forces and contacts, one fixed step at a time (Physics.h), and writes the
-// pose back to the object's transform. Moving the transform of a body teleports it.
+// A rigid body: moves the collider on its own object under gravity, forces and contacts, one
+// fixed step at a time (Physics.h), and writes the pose back to the object's transform.
+// Moving the transform of a body teleports it. A body has one collider: colliders on child
+// objects stay static (no compound bodies).
 //
 //   auto* body = ball->AddComponent<engine::Rigidbody>();   // with a SphereCollider
 //   body->mass = 2.f;
