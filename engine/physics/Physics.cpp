@@ -7,6 +7,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsScene.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 namespace engine {
 namespace {
 
@@ -33,6 +35,9 @@ std::vector<RaycastHit> Physics::RaycastAll(World& world, const Ray& ray, float 
     const glm::vec3 to = ray.GetPoint(length);
     const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
     btCollisionWorld::AllHitsRayResultCallback found(from, btVector3(to.x, to.y, to.z));
+    // GJK's cast meets boxes and hulls at their faces; the default (sub-simplex) one strays
+    // by up to the shapes' margin.
+    found.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     scene->Bullet().rayTest(from, btVector3(to.x, to.y, to.z), found);
     for (int i = 0; i < found.m_collisionObjects.size(); ++i) {
         Collider* c = PhysicsScene::ColliderOf(*found.m_collisionObjects[i]);
