@@ -2,6 +2,7 @@
 
 #include "engine/core/Describe.h"
 #include "engine/gltf/Register.h"
+#include "engine/input/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 #include "src/app/AppVersionImplementation.h"
@@ -28,6 +29,7 @@ void RegisterAppComponents() {
 void RegisterApplication() {
     engine::RegisterUiComponents();
     engine::RegisterRenderComponents();
+    engine::RegisterInputComponents();
     engine::RegisterGltfAssets();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
