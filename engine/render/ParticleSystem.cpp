@@ -191,28 +191,37 @@ void ParticleSystem::Simulate(float seconds) {
 void ParticleSystem::WriteMesh() {
     Mesh& m = *mesh_;
     const std::size_t n = alive_;
+    // Corners and indices depend only on a quad's place: written once per place while the
+    // mesh holds it.
+    const std::size_t kept = std::min(m.positions.size() / 4, n);
     m.positions.resize(n * 4);
     m.uv.resize(n * 4);
     m.tangents.resize(n * 4);
     m.colors.resize(n * 4);
     m.indices.resize(n * 6);
-    const bool world = simulationSpace == ParticleSpace::World;
-    const glm::mat4 toLocal = world ? GetTransform().WorldToLocalMatrix() : glm::mat4(1.f);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Particle& p = pool_[i];
-        const glm::vec3 at = world ? glm::vec3(toLocal * glm::vec4(p.position, 1.f)) : p.position;
-        Color c = p.color;
-        if (colorOverLifetime)
-            c = Multiply(c, Mix(lifetimeStartColor, lifetimeEndColor, p.age / p.lifetime));
-        for (std::size_t k = 0; k < 4; ++k) {
-            m.positions[i * 4 + k] = at;
-            m.uv[i * 4 + k] = kCorners[k];
-            m.tangents[i * 4 + k] = glm::vec4(p.size, 0.f, 0.f, 0.f);
-            m.colors[i * 4 + k] = glm::vec4(c.r, c.g, c.b, c.a);
-        }
+    for (std::size_t i = kept; i < n; ++i) {
+        for (std::size_t k = 0; k < 4; ++k) m.uv[i * 4 + k] = kCorners[k];
         const auto v = static_cast<std::uint32_t>(i * 4);
         std::uint32_t* idx = &m.indices[i * 6];
         idx[0] = v, idx[1] = v + 1, idx[2] = v + 2, idx[3] = v, idx[4] = v + 2, idx[5] = v + 3;
+    }
+    const bool world = simulationSpace == ParticleSpace::World;
+    const glm::mat4 toLocal = world ? GetTransform().WorldToLocalMatrix() : glm::mat4(1.f);
+    const glm::vec3 x(toLocal[0]), y(toLocal[1]), z(toLocal[2]), offset(toLocal[3]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Particle& p = pool_[i];
+        const glm::vec3& w = p.position;
+        const glm::vec3 at = world ? x * w.x + y * w.y + z * w.z + offset : w;
+        Color c = p.color;
+        if (colorOverLifetime)
+            c = Multiply(c, Mix(lifetimeStartColor, lifetimeEndColor, p.age / p.lifetime));
+        const glm::vec4 color(c.r, c.g, c.b, c.a);
+        const glm::vec4 size(p.size, 0.f, 0.f, 0.f);
+        for (std::size_t k = 0; k < 4; ++k) {
+            m.positions[i * 4 + k] = at;
+            m.tangents[i * 4 + k] = size;
+            m.colors[i * 4 + k] = color;
+        }
     }
     m.MarkChanged();
 }
