@@ -14,7 +14,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Register.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/SceneFile.h"
 
 namespace engine {
 namespace {
@@ -229,6 +231,27 @@ TEST_F(Particles, TheMeshHoldsOneCameraFacingQuadPerParticle) {
     ASSERT_TRUE(renderer && renderer->MaterialFor(0));
     EXPECT_EQ(renderer->MaterialFor(0)->GetShader()->Name(), "Particles/Alpha Blended");
     EXPECT_EQ(emitter->GetComponent<MeshFilter>()->mesh, fx->GetMesh());
+}
+
+TEST(ParticleScene, ASceneFileConfiguresAndPlaysASystem) {
+    RegisterRenderComponents();
+    World world;
+    const char* scene = R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleSystem",
+      "fields": {"emissionRate": 0, "bursts": [[0, 12], [0.5, 3]], "shape": 2,
+                 "shapeBoxSize": [2, 0, 0], "simulationSpace": 1, "startColor": "#00FF00FF",
+                 "maxParticles": 14, "randomSeed": 3}}]}]})";
+    auto roots = LoadScene(world, scene, "fx.json", nullptr);
+    ASSERT_TRUE(roots) << roots.error();
+    auto* fx = world.Find("Fx")->GetComponent<ParticleSystem>();
+    ASSERT_NE(fx, nullptr);
+    world.RunFrames(40, kFrame);
+    EXPECT_EQ(fx->ParticleCount(), 14);  // 12, then 3 of which 2 fit
+    EXPECT_EQ(fx->simulationSpace, ParticleSpace::World);
+    for (const Particle& p : fx->Particles()) {
+        EXPECT_LE(std::abs(p.position.x), 1.f);
+        EXPECT_EQ(p.color, (Color{0, 1, 0, 1}));
+    }
+    EXPECT_EQ(world.Find("Fx")->GetComponent<MeshFilter>()->mesh, fx->GetMesh());
 }
 
 }  // namespace
