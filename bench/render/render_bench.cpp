@@ -1,6 +1,7 @@
 // The renderer's frame over one 200,000-triangle mesh at 1080x1920 (a camera and one mesh
 // renderer, Unlit/Color) against the same triangles drawn with plain glDrawElements by a
-// minimal program into a frame buffer of the same size, in the same process and context;
+// minimal program into a frame buffer of the same size, in the same process and context
+// (the goal is checked on frames taken in turns, the benchmark runs print each alone);
 // and the heap allocations of a steady frame, against those of the plain draw (the driver's
 // own), so that what the renderer adds shows.
 #include <benchmark/benchmark.h>
@@ -8,9 +9,12 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/support/CountAllocations.h"
 #include "bench/support/Goals.h"
@@ -188,6 +192,36 @@ void BM_RendererFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The two frames taken in turns, so that a busy machine slows both alike: the medians of
+// each, in ms.
+std::pair<double, double> InterleavedMedians(int pairs) {
+    Scene& scene = Scene::Get();
+    if (!scene.renderer) return {0, 0};
+    scene.renderer->Surface().MakeCurrent();
+    auto* eye = scene.world.Find("Camera")->GetComponent<engine::Camera>();
+    const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
+    RawDraw raw(*scene.mesh);
+    std::vector<double> renderer, plain;
+    auto ms = [](auto&& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (int i = 0; i < pairs; ++i) {
+        plain.push_back(ms([&] { raw.Frame(&vp[0][0]); }));
+        renderer.push_back(ms([&] {
+            scene.renderer->RenderNow(scene.world).IgnoreError();
+            glFinish();
+        }));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(renderer), median(plain)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,8 +229,11 @@ int main(int argc, char** argv) {
     const std::string kRaw = "BM_RawDrawElements/min_time:1.000";
     vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
     vireo::bench::Goals goals(&r);
-    goals.RatioAtMost("renderer frame / raw glDrawElements (200,978 triangles, 1080x1920)",
-                      kRenderer, kRaw, 1.2);
+    const auto [renderer, raw] = InterleavedMedians(80);
+    goals.RatioAtMost(
+        "renderer frame / raw glDrawElements (200,978 triangles, 1080x1920; "
+        "medians of 80 frames each, taken in turns)",
+        renderer, raw, 1.2, "ms");
     const auto& counters = r.counters;
     if (counters.count(kRenderer) && counters.count(kRaw)) {
         const double own = counters.at(kRenderer).at("allocs_per_frame");

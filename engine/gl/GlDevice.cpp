@@ -58,6 +58,7 @@ enum class Builtin {
     MatrixV,
     MatrixP,
     MatrixVP,
+    MatrixMVP,
     CameraPosition,
     ScreenParams,
     FogColor,
@@ -83,6 +84,7 @@ constexpr BuiltinName kBuiltins[] = {
     {"_MatrixV", Builtin::MatrixV},
     {"_MatrixP", Builtin::MatrixP},
     {"_MatrixVP", Builtin::MatrixVP},
+    {"_MatrixMVP", Builtin::MatrixMVP},
     {"_WorldSpaceCameraPos", Builtin::CameraPosition},
     {"_ScreenParams", Builtin::ScreenParams},
     {"_FogColor", Builtin::FogColor},
@@ -110,6 +112,7 @@ uniform mat4 _WorldToObject;
 uniform mat4 _MatrixV;
 uniform mat4 _MatrixP;
 uniform mat4 _MatrixVP;
+uniform mat4 _MatrixMVP;
 uniform vec3 _WorldSpaceCameraPos;
 uniform vec4 _ScreenParams;
 )";
@@ -565,6 +568,15 @@ void GlDevice::ApplyState(const ShaderPass& pass) {
         glDepthFunc(GlDepthFunc(pass.depthTest));
     }
     glDepthMask(pass.depthWrite ? GL_TRUE : GL_FALSE);
+    if (depthClearPending_ && (pass.depthWrite || pass.depthTest != DepthTest::Always)) {
+        depthClearPending_ = false;
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissored) glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDepthMask(pass.depthWrite ? GL_TRUE : GL_FALSE);
+        if (scissored) glEnable(GL_SCISSOR_TEST);
+    }
 }
 
 GLuint GlDevice::DefaultTexture(bool normal) {
@@ -601,6 +613,11 @@ void GlDevice::SetUniforms(GlProgram& program, const Material* material,
             case Builtin::MatrixVP:
                 glUniformMatrix4fv(at, 1, GL_FALSE, &camera.viewProjection[0][0]);
                 continue;
+            case Builtin::MatrixMVP: {
+                const glm::mat4 mvp = camera.viewProjection * objectToWorld;
+                glUniformMatrix4fv(at, 1, GL_FALSE, &mvp[0][0]);
+                continue;
+            }
             case Builtin::CameraPosition:
                 glUniform3fv(at, 1, &camera.position.x);
                 continue;

@@ -10,7 +10,8 @@
 //   #version 300 es, `#define KEYWORD` for each keyword, precision highp;
 //   vertex inputs: in_Position (vec3), in_Normal (vec3), in_Tangent (vec4), in_UV (vec2),
 //   in_Color (vec4; white where the mesh has none);
-//   engine uniforms: _ObjectToWorld, _WorldToObject, _MatrixV, _MatrixP, _MatrixVP (mat4),
+//   engine uniforms: _ObjectToWorld, _WorldToObject, _MatrixV, _MatrixP, _MatrixVP,
+//   _MatrixMVP (mat4),
 //   _WorldSpaceCameraPos (vec3), _ScreenParams (width, height, 1/width, 1/height),
 //   _FogColor, _FogParams (mode 0 none 1 linear 2 exp 3 exp2, density, start, end),
 //   lights: _LightCount (int), _LightPosition[4] (xyz, w 0: direction towards a
@@ -133,6 +134,10 @@ public:
 
     // Blend, cull and depth state of a pass.
     void ApplyState(const ShaderPass& pass);
+    // Clears the bound framebuffer's depth before the next pass that tests or writes depth
+    // (none: nothing to clear), or drops such a clear not needed by then.
+    void ClearDepthBeforeItIsUsed() { depthClearPending_ = true; }
+    void DropPendingDepthClear() { depthClearPending_ = false; }
     // Binds the program and sets every uniform it has: engine values, then the material's
     // properties, the global values, the defaults. `lights` may be null (no lights).
     void Use(GlProgram& program, const Material* material, const glm::mat4& objectToWorld,
@@ -177,6 +182,7 @@ private:
     GLuint fullScreenVao_ = 0, fullScreenBuffers_[2] = {};
     std::shared_ptr<Shader> errorShader_;
     bool floatColorBuffers_ = false;
+    bool depthClearPending_ = false;
     std::vector<std::uint8_t> flipped_;  // a texture's rows from the bottom, for its upload
 };
 

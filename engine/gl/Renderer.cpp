@@ -414,9 +414,10 @@ Status Renderer::Impl::Render(World& w) {
     if (canvasPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
         glViewport(0, 0, frame.size.x, frame.size.y);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // Over the cameras' depth, cleared only if an overlay canvas draws.
+        device->ClearDepthBeforeItIsUsed();
         canvasPass->DrawOverlay(*device, w, frame.size);
+        device->DropPendingDepthClear();
     }
     glBindVertexArray(0);
     rendered = true;

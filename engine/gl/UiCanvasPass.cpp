@@ -101,6 +101,7 @@ private:
 
     void DrawCanvas(GlDevice& device, const UiCanvasDraw& c, bool screen) {
         stream_->Bind();
+        lastProgram_ = nullptr;
         bool stencilCleared = false;
         const glm::mat4 toWorld = screen ? glm::mat4(1.f) : c.canvasToWorld;
         for (std::uint32_t i = c.firstBatch; i < c.firstBatch + c.batchCount; ++i) {
@@ -129,8 +130,14 @@ private:
         GlProgram* program = device.Program(*shader, 0, keywords);
         if (!program) program = device.ErrorProgram();
         if (!program) return;
-        device.ApplyState(shader->passes[0]);
-        device.Use(*program, material, toWorld, nullptr);
+        // Consecutive batches of one program and material differ only in their texture (an
+        // untextured one sets every uniform again, which binds white).
+        if (program != lastProgram_ || material != lastMaterial_ || !b.texture) {
+            device.ApplyState(shader->passes[0]);
+            device.Use(*program, material, toWorld, nullptr);
+            lastProgram_ = program;
+            lastMaterial_ = material;
+        }
         if (b.texture) device.SetTexture(*program, "_MainTex", *b.texture);
 
         if (b.clipped && screen) {
@@ -176,14 +183,13 @@ private:
                 glStencilMask(0xFF);
                 break;
         }
-        const GLboolean color = b.writeColor ? GL_TRUE : GL_FALSE;
-        glColorMask(color, color, color, color);
+        if (!b.writeColor) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         // With the range of vertices given, the driver need not scan the indices for it.
         glDrawRangeElements(GL_TRIANGLES, b.firstQuad * 4, (b.firstQuad + b.quadCount) * 4 - 1,
                             static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
                                 std::size_t(b.firstQuad) * 6 * sizeof(std::uint32_t))));
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (!b.writeColor) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
     const Shader* DefaultShader() {
@@ -203,6 +209,8 @@ private:
     std::vector<std::uint32_t> indices_;  // two triangles per quad, kept as the list grows
     std::unique_ptr<StreamBuffer> stream_;
     std::shared_ptr<Shader> shader_;
+    const GlProgram* lastProgram_ = nullptr;  // in use (within one canvas's draws)
+    const Material* lastMaterial_ = nullptr;
     bool built_ = false;
     std::vector<UiVertex> sent_;  // what the buffer holds
     bool uploaded_ = false;

@@ -31,18 +31,21 @@ void main() {
 }
 )";
 
-// The same without what lighting reads.
+// The same without what lighting reads (and without the world position unless fog needs it).
 constexpr const char* kUnlitVertex = R"(
 uniform vec4 _MainTex_ST;
 out vec2 v_UV;
 out vec4 v_Color;
 out float v_FogDistance;
 void main() {
-    vec4 world = _ObjectToWorld * vec4(in_Position, 1.0);
-    gl_Position = _MatrixVP * world;
+    gl_Position = _MatrixMVP * vec4(in_Position, 1.0);
     v_UV = in_UV * _MainTex_ST.xy + _MainTex_ST.zw;
     v_Color = in_Color;
-    v_FogDistance = abs((_MatrixV * world).z);
+#if FOG_MODE != 0
+    v_FogDistance = abs((_MatrixV * (_ObjectToWorld * vec4(in_Position, 1.0))).z);
+#else
+    v_FogDistance = 0.0;
+#endif
 }
 )";
 

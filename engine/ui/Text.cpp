@@ -24,7 +24,15 @@ std::string TextBase::DisplayedText() const {
 }
 
 bool TextBase::HasContent() const {
-    return color.a > 0.f && !text.empty() && !DisplayedText().empty();
+    if (color.a <= 0.f || text.empty()) return false;
+    if (!richText) return true;
+    // Something outside the tags, found without a copy (drawing asks every frame).
+    for (std::size_t i = 0; i < text.size();) {
+        RichTextTag tag;
+        if (text[i] != '<' || !ReadRichTextTag(text, i, tag)) return true;
+        i += tag.length;
+    }
+    return false;
 }
 
 glm::vec2 TextBase::PreferredSize() const {

@@ -245,5 +245,26 @@ TEST_F(CanvasDraw, AWorldSpaceCanvasIsDrawnInTheSceneBehindNearerObjects) {
     EXPECT_TRUE(Near(At(hidden, 125, 100), {0, 0, 255, 255}));  // the far quad, no longer hidden
 }
 
+TEST_F(CanvasDraw, AScreenSpaceCameraCanvasCoversTheViewAtItsPlaneDistance) {
+    // The fixture's camera: orthographic, at z = -5; the canvas's plane at z = -3.
+    auto* c = canvas->GetComponent<engine::Canvas>();
+    c->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    c->worldCamera = camera;
+    c->planeDistance = 2.f;
+    ImageAt("Red", canvas, 0, 0, 100, 200, {1, 0, 0, 1});  // the left half, in screen pixels
+    // A green quad nearer the camera than the plane, over the lower-left quarter; a blue one
+    // beyond it, over the left half's top.
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {0, 1, 0, 1}), {-0.5f, -0.5f, -4},
+            {1.f, 1.f, 1.f});
+    AddMesh(engine::Mesh::Quad(), ColorMaterial("Unlit/Color", {0, 0, 1, 1}), {-0.5f, 0.5f, 0},
+            {1.f, 1.f, 1.f});
+    const Picture p = Shot("camera-canvas");
+    EXPECT_TRUE(Near(At(p, 50, 50), kGreen));  // nearer than the canvas
+    EXPECT_TRUE(Near(At(p, 50, 150), kRed));   // the canvas over the farther quad
+    EXPECT_TRUE(Near(At(p, 0, 100), kRed));    // its edges at the view's edges
+    EXPECT_TRUE(Near(At(p, 99, 199), kRed));
+    EXPECT_TRUE(Near(At(p, 100, 150), kBlack));
+}
+
 }  // namespace
 }  // namespace vireo::test

@@ -63,6 +63,8 @@ TEST_F(DrawList, DrawsWhatIsShownInHierarchyOrderAndLeavesOutWhatIsNot) {
     faded->AddComponent<CanvasGroup>()->alpha = 0.f;
     Square("UnderFaded", faded, {700, 900}, sprite);
     Square("OffScreen", canvas, {-300, 100}, sprite);
+    GameObject* tags = Box("TagsOnly", canvas, {{0, 0}, {0, 0}, {700, 1100}, {200, 100}});
+    tags->AddComponent<RichText>()->text = "<b></b><color=#FF0000></color>";
     Square("Above", canvas, {500, 2200}, sprite);
     Frame();
 
@@ -256,7 +258,7 @@ TEST_F(DrawList, ASteadyFrameAllocatesNothing) {
     mask->AddComponent<Mask>();
     Square("In", mask, {200, 200});
     GameObject* label = Box("Label", canvas, {{0, 0}, {0, 0}, {300, 300}, {200, 100}});
-    label->AddComponent<Text>()->text = "Steady";
+    label->AddComponent<RichText>()->text = "<b>Steady</b> frames allocate nothing";  // no SSO
     Frame();
     Build();
     Build();
