@@ -3,12 +3,16 @@
 // its canvas pass at two points of a frame: for each camera after its opaque and cut-out
 // objects (the world-space canvases that camera sees, depth-tested against them), and once
 // after every camera (the screen-space canvases over the whole frame, with a cleared depth
-// buffer). The UI drawing code makes one and hands it to the renderer:
+// buffer). Every renderer starts with the user interface's (UiCanvasPass.h); another can
+// take its place:
 //
 //   renderer->SetCanvasPass(std::make_unique<MyCanvasPass>());   // engine/gl code
 //
-// Without one, nothing is drawn at those points. The pass draws through the device (programs
-// of "UI/Default", a StreamBuffer for its geometry); the viewport and framebuffer are set.
+// With none (SetCanvasPass(nullptr)), nothing is drawn at those points. The pass draws
+// through the device (programs of "UI/Default", a StreamBuffer for its geometry); the
+// viewport and framebuffer are set. It draws and changes nothing else: the frame's cameras,
+// renderers and materials stay as they were (World::Destroy waits for the end of the frame;
+// DestroyImmediate is not for it).
 #include <cstdint>
 
 #include <glm/mat4x4.hpp>

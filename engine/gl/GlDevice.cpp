@@ -58,6 +58,7 @@ enum class Builtin {
     MatrixV,
     MatrixP,
     MatrixVP,
+    MatrixMVP,
     CameraPosition,
     ScreenParams,
     FogColor,
@@ -83,6 +84,7 @@ constexpr BuiltinName kBuiltins[] = {
     {"_MatrixV", Builtin::MatrixV},
     {"_MatrixP", Builtin::MatrixP},
     {"_MatrixVP", Builtin::MatrixVP},
+    {"_MatrixMVP", Builtin::MatrixMVP},
     {"_WorldSpaceCameraPos", Builtin::CameraPosition},
     {"_ScreenParams", Builtin::ScreenParams},
     {"_FogColor", Builtin::FogColor},
@@ -110,6 +112,7 @@ uniform mat4 _WorldToObject;
 uniform mat4 _MatrixV;
 uniform mat4 _MatrixP;
 uniform mat4 _MatrixVP;
+uniform mat4 _MatrixMVP;
 uniform vec3 _WorldSpaceCameraPos;
 uniform vec4 _ScreenParams;
 )";
@@ -131,17 +134,26 @@ uniform vec4 _AmbientEquator;
 uniform vec4 _AmbientGround;
 uniform float _AmbientMode;
 vec3 ApplyFog(vec3 color, float distance) {
-    float f = 1.0;
-    if (_FogParams.x == 1.0) f = (_FogParams.w - distance) / max(_FogParams.w - _FogParams.z, 1e-5);
-    else if (_FogParams.x == 2.0) f = exp(-_FogParams.y * distance);
-    else if (_FogParams.x == 3.0) f = exp(-(_FogParams.y * distance) * (_FogParams.y * distance));
+#if FOG_MODE == 0
+    return color;
+#else
+#if FOG_MODE == 1
+    float f = (_FogParams.w - distance) / max(_FogParams.w - _FogParams.z, 1e-5);
+#elif FOG_MODE == 2
+    float f = exp(-_FogParams.y * distance);
+#else
+    float f = exp(-(_FogParams.y * distance) * (_FogParams.y * distance));
+#endif
     return mix(_FogColor.rgb, color, clamp(f, 0.0, 1.0));
+#endif
 }
 )";
 
-std::string Source(bool vertex, const std::vector<std::string>& keywords, const std::string& body) {
+std::string Source(bool vertex, const std::vector<std::string>& keywords, int fogMode,
+                   const std::string& body) {
     std::string s = "#version 300 es\n";
     for (const auto& k : keywords) s += "#define " + k + "\n";
+    s += "#define FOG_MODE " + std::to_string(fogMode) + "\n";
     s += vertex ? kVertexPrelude : kFragmentPrelude;
     s += "#line 1\n";
     s += body;
@@ -171,6 +183,7 @@ namespace {
 struct GpuShader : GpuBase<GlDevice::Garbage> {
     struct Entry {
         int pass = 0;
+        int fogMode = 0;
         std::vector<std::string> keywords;
         std::unique_ptr<GlProgram> program;  // null: it failed
     };
@@ -263,10 +276,10 @@ Result<GLuint> Compile(GLenum stage, const std::string& source) {
 }
 
 Result<std::unique_ptr<GlProgram>> Link(const ShaderPass& pass,
-                                        const std::vector<std::string>& keywords) {
-    auto vs = Compile(GL_VERTEX_SHADER, Source(true, keywords, pass.vertexSource));
+                                        const std::vector<std::string>& keywords, int fogMode) {
+    auto vs = Compile(GL_VERTEX_SHADER, Source(true, keywords, fogMode, pass.vertexSource));
     if (!vs) return vs.status();
-    auto fs = Compile(GL_FRAGMENT_SHADER, Source(false, keywords, pass.fragmentSource));
+    auto fs = Compile(GL_FRAGMENT_SHADER, Source(false, keywords, fogMode, pass.fragmentSource));
     if (!fs) {
         glDeleteShader(*vs);
         return fs.status();
@@ -484,6 +497,8 @@ void GlDevice::CollectGarbage() {
 GlProgram* GlDevice::Program(const Shader& shader, int pass,
                              const std::vector<std::string>& keywords) {
     if (pass < 0 || pass >= static_cast<int>(shader.passes.size())) return nullptr;
+    // The fog mode is compiled in (FOG_MODE), so a frame without fog pays nothing for it.
+    const int fogMode = static_cast<int>(scene.fogParams.x);
     auto* g = Mine<GpuShader>(shader.gpu, id_);
     if (!g || g->version != shader.gpu.Version()) {
         auto fresh = std::make_unique<GpuShader>();
@@ -494,13 +509,15 @@ GlProgram* GlDevice::Program(const Shader& shader, int pass,
         shader.gpu.SetGpu(std::move(fresh));
     }
     for (auto& e : g->entries)
-        if (e.pass == pass && e.keywords == keywords) return e.program.get();
+        if (e.pass == pass && e.fogMode == fogMode && e.keywords == keywords)
+            return e.program.get();
 
     auto& entry = g->entries.emplace_back();
     entry.pass = pass;
     entry.keywords = keywords;
+    entry.fogMode = fogMode;
     const ShaderPass& p = shader.passes[static_cast<std::size_t>(pass)];
-    auto linked = Link(p, keywords);
+    auto linked = Link(p, keywords, fogMode);
     if (!linked) {
         Log::Error("Shader '{0}', pass '{1}': {2}", shader.Name(),
                    p.name.empty() ? std::to_string(pass) : p.name, linked.error());
@@ -513,6 +530,10 @@ GlProgram* GlDevice::Program(const Shader& shader, int pass,
 GlProgram* GlDevice::ErrorProgram() {
     static const std::vector<std::string> none;
     return errorShader_ ? Program(*errorShader_, 0, none) : nullptr;
+}
+
+const ShaderPass* GlDevice::ErrorPass() const {
+    return errorShader_ && !errorShader_->passes.empty() ? &errorShader_->passes[0] : nullptr;
 }
 
 void GlDevice::ApplyState(const ShaderPass& pass) {
@@ -547,6 +568,15 @@ void GlDevice::ApplyState(const ShaderPass& pass) {
         glDepthFunc(GlDepthFunc(pass.depthTest));
     }
     glDepthMask(pass.depthWrite ? GL_TRUE : GL_FALSE);
+    if (depthClearPending_ && (pass.depthWrite || pass.depthTest != DepthTest::Always)) {
+        depthClearPending_ = false;
+        const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissored) glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDepthMask(pass.depthWrite ? GL_TRUE : GL_FALSE);
+        if (scissored) glEnable(GL_SCISSOR_TEST);
+    }
 }
 
 GLuint GlDevice::DefaultTexture(bool normal) {
@@ -583,6 +613,11 @@ void GlDevice::SetUniforms(GlProgram& program, const Material* material,
             case Builtin::MatrixVP:
                 glUniformMatrix4fv(at, 1, GL_FALSE, &camera.viewProjection[0][0]);
                 continue;
+            case Builtin::MatrixMVP: {
+                const glm::mat4 mvp = camera.viewProjection * objectToWorld;
+                glUniformMatrix4fv(at, 1, GL_FALSE, &mvp[0][0]);
+                continue;
+            }
             case Builtin::CameraPosition:
                 glUniform3fv(at, 1, &camera.position.x);
                 continue;
@@ -715,11 +750,13 @@ void GlDevice::BindTexture(int unit, const Texture& texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (w > 0 && h > 0 && pixels.size() == static_cast<std::size_t>(w) * h * 4) {
             // Rows from the top in memory; GL's first row is v = 0, the bottom of the picture.
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             const std::size_t row = static_cast<std::size_t>(w) * 4;
+            flipped_.resize(pixels.size());
             for (int y = 0; y < h; ++y)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h - 1 - y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                pixels.data() + row * static_cast<std::size_t>(y));
+                std::copy_n(pixels.data() + row * static_cast<std::size_t>(y), row,
+                            flipped_.data() + row * static_cast<std::size_t>(h - 1 - y));
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         flipped_.data());
         } else {
             const std::uint8_t white[4] = {255, 255, 255, 255};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);

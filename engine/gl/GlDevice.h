@@ -10,14 +10,16 @@
 //   #version 300 es, `#define KEYWORD` for each keyword, precision highp;
 //   vertex inputs: in_Position (vec3), in_Normal (vec3), in_Tangent (vec4), in_UV (vec2),
 //   in_Color (vec4; white where the mesh has none);
-//   engine uniforms: _ObjectToWorld, _WorldToObject, _MatrixV, _MatrixP, _MatrixVP (mat4),
+//   engine uniforms: _ObjectToWorld, _WorldToObject, _MatrixV, _MatrixP, _MatrixVP,
+//   _MatrixMVP (mat4),
 //   _WorldSpaceCameraPos (vec3), _ScreenParams (width, height, 1/width, 1/height),
 //   _FogColor, _FogParams (mode 0 none 1 linear 2 exp 3 exp2, density, start, end),
 //   lights: _LightCount (int), _LightPosition[4] (xyz, w 0: direction towards a
 //   directional light), _LightColor[4] (rgb times intensity), _LightAtten[4] (range,
 //   cos of half the spot angle or -1, type), _LightSpotDirection[4];
 //   ambient: _AmbientSky, _AmbientEquator, _AmbientGround (vec4), _AmbientMode (0 flat,
-//   1 trilight); and in fragment shaders `vec3 ApplyFog(vec3 colour, float distance)`.
+//   1 trilight); and in fragment shaders `vec3 ApplyFog(vec3 colour, float distance)`, with
+//   the scene's fog mode compiled in as FOG_MODE (0 none, 1 linear, 2 exp, 3 exp2).
 // A uniform of another name is a material property (a colour or vector, a float, a
 // texture), else a global value (Shader::SetGlobal*), else white / 0 / a white texture
 // ("_BumpMap": a flat normal). "<texture>_ST" is that texture's scale and offset.
@@ -126,11 +128,16 @@ public:
     // The program of `shader`'s pass `pass` with the keywords, compiled once per shader
     // version; null when it does not compile or link (logged once, naming shader and pass).
     GlProgram* Program(const Shader& shader, int pass, const std::vector<std::string>& keywords);
-    // "Hidden/Error"'s program (plain magenta): what a failed shader is drawn with.
+    // "Hidden/Error"'s program (plain magenta) and pass: what a failed shader is drawn with.
     GlProgram* ErrorProgram();
+    const ShaderPass* ErrorPass() const;
 
     // Blend, cull and depth state of a pass.
     void ApplyState(const ShaderPass& pass);
+    // Clears the bound framebuffer's depth before the next pass that tests or writes depth
+    // (none: nothing to clear), or drops such a clear not needed by then.
+    void ClearDepthBeforeItIsUsed() { depthClearPending_ = true; }
+    void DropPendingDepthClear() { depthClearPending_ = false; }
     // Binds the program and sets every uniform it has: engine values, then the material's
     // properties, the global values, the defaults. `lights` may be null (no lights).
     void Use(GlProgram& program, const Material* material, const glm::mat4& objectToWorld,
@@ -175,6 +182,8 @@ private:
     GLuint fullScreenVao_ = 0, fullScreenBuffers_[2] = {};
     std::shared_ptr<Shader> errorShader_;
     bool floatColorBuffers_ = false;
+    bool depthClearPending_ = false;
+    std::vector<std::uint8_t> flipped_;  // a texture's rows from the bottom, for its upload
 };
 
 }  // namespace engine::gl

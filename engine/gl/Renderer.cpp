@@ -73,8 +73,9 @@ struct Visible {
     const Mesh* mesh;
     glm::mat4 objectToWorld;
     glm::vec3 center;
+    glm::vec3 boundsMin, boundsMax;  // in the world
     int layer;
-    int lightsFor = -1;  // the camera index its lights were chosen for
+    bool lightsChosen = false;  // by the first camera that draws it
     LightUniforms lights;
 };
 
@@ -86,6 +87,7 @@ struct DrawItem {
     int pass;
     int queue;
     float distance;
+    int order;  // keeps the order of creation among equals
 };
 
 struct SeenLight {
@@ -122,7 +124,7 @@ struct Renderer::Impl {
 
     void Collect(GameObject& object);
     Status Render(World& world);
-    void RenderCamera(World& world, Camera& camera, int cameraIndex);
+    void RenderCamera(World& world, Camera& camera);
     void ChooseLights(Visible& v);
     void AddItems(const Visible& v, const Camera& camera, const glm::mat4& view);
     void Draw(const DrawItem& item);
@@ -148,7 +150,17 @@ void Renderer::Impl::Collect(GameObject& object) {
             v.renderer = renderer;
             v.mesh = filter->mesh.get();
             v.objectToWorld = object.GetTransform().LocalToWorldMatrix();
-            v.center = glm::vec3(v.objectToWorld * glm::vec4(v.mesh->GetBounds().Center(), 1.f));
+            const Bounds& b = v.mesh->GetBounds();
+            v.center = glm::vec3(v.objectToWorld * glm::vec4(b.Center(), 1.f));
+            v.boundsMin = v.boundsMax = v.center;
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 local(corner & 1 ? b.max.x : b.min.x,
+                                      corner & 2 ? b.max.y : b.min.y,
+                                      corner & 4 ? b.max.z : b.min.z);
+                const glm::vec3 world = glm::vec3(v.objectToWorld * glm::vec4(local, 1.f));
+                v.boundsMin = glm::min(v.boundsMin, world);
+                v.boundsMax = glm::max(v.boundsMax, world);
+            }
             v.layer = object.Layer();
         }
     }
@@ -156,7 +168,7 @@ void Renderer::Impl::Collect(GameObject& object) {
 }
 
 void Renderer::Impl::ChooseLights(Visible& v) {
-    // The brightest lights at the object's centre, at most kMaxLights.
+    // The brightest lights at the object's nearest point to each, at most kMaxLights.
     float brightness[gl::kMaxLights] = {};
     const SeenLight* chosen[gl::kMaxLights] = {};
     int count = 0;
@@ -164,7 +176,8 @@ void Renderer::Impl::ChooseLights(Visible& v) {
         if (!(l.light->cullingMask >> v.layer & 1u)) continue;
         float b = l.light->intensity * Luminance(l.light->color);
         if (l.light->type != LightType::Directional) {
-            const float d = glm::length(l.position - v.center);
+            const float d =
+                glm::length(l.position - glm::clamp(l.position, v.boundsMin, v.boundsMax));
             const float x = std::clamp(1.f - d / std::max(l.light->range, 1e-5f), 0.f, 1.f);
             b *= x * x;
         }
@@ -205,22 +218,23 @@ void Renderer::Impl::AddItems(const Visible& v, const Camera& camera, const glm:
     const Shader* replacement = camera.ReplacementShader().get();
     const std::string& tag = camera.ReplacementTag();
     const float distance = (view * glm::vec4(v.center, 1.f)).z;
+    auto Order = [this] { return static_cast<int>(items.size()); };
     for (int s = 0; s < v.mesh->SubMeshCount(); ++s) {
         const Material* material = v.renderer->MaterialFor(s);
         const Shader* shader = material ? material->GetShader().get() : nullptr;
         const int queue = material ? material->RenderQueue() : RenderQueue::Geometry;
         if (!shader || shader->passes.empty()) {
-            items.push_back({&v, s, material, nullptr, 0, queue, distance});
+            items.push_back({&v, s, material, nullptr, 0, queue, distance, Order()});
             continue;
         }
         if (!replacement) {
             for (int p = 0; p < static_cast<int>(shader->passes.size()); ++p)
-                items.push_back({&v, s, material, shader, p, queue, distance});
+                items.push_back({&v, s, material, shader, p, queue, distance, Order()});
             continue;
         }
         if (tag.empty()) {
             for (int p = 0; p < static_cast<int>(replacement->passes.size()); ++p)
-                items.push_back({&v, s, material, replacement, p, queue, distance});
+                items.push_back({&v, s, material, replacement, p, queue, distance, Order()});
             continue;
         }
         // Only objects whose shader has the tag, with the replacement's passes of equal value.
@@ -228,7 +242,7 @@ void Renderer::Impl::AddItems(const Visible& v, const Camera& camera, const glm:
         if (value.empty()) continue;
         for (int p = 0; p < static_cast<int>(replacement->passes.size()); ++p)
             if (replacement->PassTag(p, tag) == value)
-                items.push_back({&v, s, material, replacement, p, queue, distance});
+                items.push_back({&v, s, material, replacement, p, queue, distance, Order()});
     }
 }
 
@@ -236,14 +250,13 @@ void Renderer::Impl::Draw(const DrawItem& item) {
     static const std::vector<std::string> noKeywords;
     const auto& keywords = item.material ? item.material->Keywords() : noKeywords;
     GlProgram* program = item.shader ? device->Program(*item.shader, item.pass, keywords) : nullptr;
-    const Shader* stateOf = item.shader;
+    const ShaderPass* state = program ? &item.shader->passes[item.pass] : nullptr;
     if (!program) {
         program = device->ErrorProgram();
-        stateOf = Shader::Find("Hidden/Error").get();
-        if (!program || !stateOf) return;
+        state = device->ErrorPass();
+        if (!program || !state) return;
     }
-    device->ApplyState(stateOf == item.shader ? item.shader->passes[item.pass]
-                                              : stateOf->passes[0]);
+    device->ApplyState(*state);
     device->Use(*program, item.material, item.object->objectToWorld, &item.object->lights);
     device->DrawMesh(*item.object->mesh, item.subMesh);
 }
@@ -275,7 +288,7 @@ void Renderer::Impl::SceneUniforms() {
     u.ambientMode = s.ambientMode == AmbientMode::Trilight ? 1.f : 0.f;
 }
 
-void Renderer::Impl::RenderCamera(World& world, Camera& camera, int cameraIndex) {
+void Renderer::Impl::RenderCamera(World& world, Camera& camera) {
     gl::Target target{frame.framebuffer, frame.size};
     if (camera.targetTexture) {
         auto t = device->RenderTarget(*camera.targetTexture);
@@ -292,8 +305,14 @@ void Renderer::Impl::RenderCamera(World& world, Camera& camera, int cameraIndex)
     if (viewport.z <= 0 || viewport.w <= 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    // Clears keep to a viewport smaller than the target; over the whole target they need no
+    // scissor (and the driver clears faster without one).
+    const bool partial = viewport != glm::ivec4(0, 0, target.size.x, target.size.y);
     glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
-    glEnable(GL_SCISSOR_TEST);
+    if (partial)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
 
     const glm::mat4 view = camera.WorldToCameraMatrix();
     const glm::mat4 projection = camera.ProjectionMatrix();
@@ -327,18 +346,20 @@ void Renderer::Impl::RenderCamera(World& world, Camera& camera, int cameraIndex)
     items.clear();
     for (auto& v : visible) {
         if (!(camera.cullingMask >> v.layer & 1u)) continue;
-        if (v.lightsFor < 0) {
+        if (!v.lightsChosen) {
             ChooseLights(v);
-            v.lightsFor = cameraIndex;
+            v.lightsChosen = true;
         }
         AddItems(v, camera, view);
     }
     // Opaque and cut-out objects by queue, nearest first; then the rest by queue, farthest first.
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    // (std::sort with a last tie-break: a stable sort would allocate a buffer each frame.)
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         const bool ao = IsOpaqueQueue(a.queue), bo = IsOpaqueQueue(b.queue);
         if (ao != bo) return ao;
         if (a.queue != b.queue) return a.queue < b.queue;
-        return ao ? a.distance < b.distance : a.distance > b.distance;
+        if (a.distance != b.distance) return ao ? a.distance < b.distance : a.distance > b.distance;
+        return a.order < b.order;
     });
     auto firstTransparent = std::find_if(items.begin(), items.end(),
                                          [](const DrawItem& i) { return !IsOpaqueQueue(i.queue); });
@@ -349,6 +370,10 @@ void Renderer::Impl::RenderCamera(World& world, Camera& camera, int cameraIndex)
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
         glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+        if (partial)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
     }
     for (auto it = firstTransparent; it != items.end(); ++it) Draw(*it);
     glDisable(GL_SCISSOR_TEST);
@@ -364,25 +389,35 @@ Status Renderer::Impl::Render(World& w) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     cameras.clear();
     lights.clear();
     visible.clear();
     for (const auto& root : w.RootObjects()) Collect(*root);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, keeping the order of creation among equals (an insertion sort: a few cameras).
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
+    // Black where no camera draws, unless the first one clears the whole frame anyway.
+    const Camera* first = cameras.empty() ? nullptr : cameras.front();
+    const bool firstClearsAll = first && !first->targetTexture &&
+                                first->rect == glm::vec4(0.f, 0.f, 1.f, 1.f) &&
+                                (first->clearFlags == CameraClearFlags::SolidColor ||
+                                 first->clearFlags == CameraClearFlags::Skybox);
+    if (!firstClearsAll) {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     SceneUniforms();
-    for (std::size_t i = 0; i < cameras.size(); ++i)
-        RenderCamera(w, *cameras[i], static_cast<int>(i));
+    for (Camera* camera : cameras) RenderCamera(w, *camera);
 
     if (canvasPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, frame.framebuffer);
         glViewport(0, 0, frame.size.x, frame.size.y);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // Over the cameras' depth, cleared only if an overlay canvas draws.
+        device->ClearDepthBeforeItIsUsed();
         canvasPass->DrawOverlay(*device, w, frame.size);
+        device->DropPendingDepthClear();
     }
     glBindVertexArray(0);
     rendered = true;

@@ -39,7 +39,8 @@ public:
     Status RenderNow(World& world) override;
     Result<Picture> ReadFrame() override;
 
-    // The user interface's drawing (see engine/gl/CanvasPass.h); null: no canvases drawn.
+    // Replaces the canvas drawing (engine/gl/CanvasPass.h; the user interface's unless
+    // replaced); null: no canvases drawn.
     void SetCanvasPass(std::unique_ptr<gl::CanvasPass> pass);
     RenderSurface& Surface();
 

@@ -31,6 +31,24 @@ void main() {
 }
 )";
 
+// The same without what lighting reads (and without the world position unless fog needs it).
+constexpr const char* kUnlitVertex = R"(
+uniform vec4 _MainTex_ST;
+out vec2 v_UV;
+out vec4 v_Color;
+out float v_FogDistance;
+void main() {
+    gl_Position = _MatrixMVP * vec4(in_Position, 1.0);
+    v_UV = in_UV * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_Color = in_Color;
+#if FOG_MODE != 0
+    v_FogDistance = abs((_MatrixV * (_ObjectToWorld * vec4(in_Position, 1.0))).z);
+#else
+    v_FogDistance = 0.0;
+#endif
+}
+)";
+
 constexpr const char* kUnlitFragment = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -255,12 +273,12 @@ std::vector<std::shared_ptr<Shader>> MakeBuiltins() {
     const Look ui{BlendMode::Alpha, false, CullMode::Off, DepthTest::LessEqual};
     using Q = int;
     return {
-        Make("Unlit/Color", kObjectVertex, kUnlitFragment, Q{RenderQueue::Geometry}, "Opaque"),
-        Make("Unlit/Texture", kObjectVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
+        Make("Unlit/Color", kUnlitVertex, kUnlitFragment, Q{RenderQueue::Geometry}, "Opaque"),
+        Make("Unlit/Texture", kUnlitVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
              RenderQueue::Geometry, "Opaque"),
-        Make("Unlit/Transparent", kObjectVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
+        Make("Unlit/Transparent", kUnlitVertex, WithDefines({"TEXTURED"}, kUnlitFragment),
              RenderQueue::Transparent, "Transparent", blended),
-        Make("Unlit/Transparent Cutout", kObjectVertex,
+        Make("Unlit/Transparent Cutout", kUnlitVertex,
              WithDefines({"TEXTURED", "CUTOUT"}, kUnlitFragment), RenderQueue::AlphaTest,
              "TransparentCutout"),
         Make("Standard", kObjectVertex, kStandardFragment, RenderQueue::Geometry, "Opaque"),

@@ -1,6 +1,7 @@
 #include "src/app/AppRegister.h"
 
 #include "engine/core/Describe.h"
+#include "engine/gltf/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 #include "src/app/AppVersionImplementation.h"
@@ -27,6 +28,7 @@ void RegisterAppComponents() {
 void RegisterApplication() {
     engine::RegisterUiComponents();
     engine::RegisterRenderComponents();
+    engine::RegisterGltfAssets();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
     RegisterPageComponents();
