@@ -287,5 +287,21 @@ TEST_F(CanvasDraw, AWorldSpaceCanvasClipsInItsOwnPlane) {
     EXPECT_TRUE(Near(At(p, 50, 100), kBlack));  // beyond the board's turned edge (57)
 }
 
+TEST_F(CanvasDraw, OverlappingWorldSpaceCanvasesDrawTheFarthestFirst) {
+    canvas->SetActive(false);
+    auto board = [&](const std::string& name, float z, engine::Color color) {
+        GameObject* b = MakeCanvas(name, 0);
+        b->GetComponent<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+        engine::RectOf(*b)->sizeDelta = {100, 100};
+        b->GetTransform().SetPosition({0.f, 0.f, z});
+        b->GetTransform().SetLocalScale(glm::vec3(0.01f));
+        ImageAt("Fill", b, 0, 0, 100, 100, color);
+        return b;
+    };
+    board("Near", -1.f, {1, 0, 0, 1});  // first in the hierarchy, nearer the camera
+    board("Far", 1.f, {0, 1, 0, 1});
+    EXPECT_TRUE(Near(At(Shot("world-order"), 100, 100), kRed));
+}
+
 }  // namespace
 }  // namespace vireo::test
