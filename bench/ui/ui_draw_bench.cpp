@@ -1,7 +1,8 @@
 // The user interface of the application's main scene drawn at 1080x1920 through the renderer
 // (the demo catalogue loaded, a category's list open with its covers, as tests/steady runs
 // it), against the same quads drawn in one batched draw by a minimal GL program into a frame
-// buffer of the same size, in the same process and context; with the draw calls of the frame,
+// buffer of the same size, in the same process and context (the goal is checked on frames
+// taken in turns, the benchmark runs print each alone); with the draw calls of the frame,
 // the cost and allocations of building the draw list (none), and the heap allocations of a
 // steady rendered frame against those of plain draws of the same batches (the driver's own:
 // Mesa's llvmpipe allocates for draw calls and state changes).
@@ -345,6 +346,37 @@ void BM_MainSceneUi(benchmark::State& state) {
 }
 BENCHMARK(BM_MainSceneUi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The two frames taken in turns, so that a busy machine slows both alike: the medians of
+// each, in ms.
+std::pair<double, double> InterleavedMedians(int pairs) {
+    Scene& scene = Scene::Get();
+    if (!scene.renderer) return {0, 0};
+    engine::UiDrawBuilder builder;
+    engine::UiDrawList list;
+    builder.Build(*scene.world, list);
+    scene.renderer->Surface().MakeCurrent();
+    RawQuads raw(list);
+    std::vector<double> ours, plain;
+    auto ms = [](auto&& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (int i = 0; i < pairs; ++i) {
+        plain.push_back(ms([&] { raw.Frame(); }));
+        ours.push_back(ms([&] {
+            scene.renderer->RenderNow(*scene.world).IgnoreError();
+            glFinish();
+        }));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(ours), median(plain)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -354,10 +386,11 @@ int main(int argc, char** argv) {
     vireo::bench::Goals goals(&r);
     goals.CounterAtMost("allocations per draw list of the main scene", "BM_BuildDrawList",
                         "allocs_per_frame", 0);
+    const auto [ours, raw] = InterleavedMedians(80);
     goals.RatioAtMost(
         "main scene's interface through the renderer / its quads in one raw draw "
-        "(1080x1920)",
-        kOurs, kRaw, 1.5);
+        "(1080x1920; medians of 80 frames each, taken in turns)",
+        ours, raw, 1.5, "ms");
     const auto& counters = r.counters;
     const std::string kPerBatch = "BM_RawQuadsPerBatch/min_time:1.000";
     if (counters.count(kOurs) && counters.count(kRaw) && counters.count(kPerBatch)) {
