@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
     vireo::bench::Goals goals(&r);
     goals.RatioAtMost("4000 particles' frame / plain particle loop", "BM_ParticleFrame",
-                      "BM_PlainParticleLoop", 3.0);
+                      "BM_PlainParticleLoop", 2.5);
     goals.CounterAtMost("allocations per steady particle frame", "BM_ParticleFrame",
                         "allocs_per_frame", 0);
     return goals.Finish();

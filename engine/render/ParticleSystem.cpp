@@ -208,10 +208,16 @@ void ParticleSystem::WriteMesh() {
     const bool world = simulationSpace == ParticleSpace::World;
     const glm::mat4 toLocal = world ? GetTransform().WorldToLocalMatrix() : glm::mat4(1.f);
     const glm::vec3 x(toLocal[0]), y(toLocal[1]), z(toLocal[2]), offset(toLocal[3]);
+    // The bounds of the centres, grown by the largest half size (a quad turns to the camera).
+    float lx = 0.f, ly = 0.f, lz = 0.f, hx = 0.f, hy = 0.f, hz = 0.f, reach = 0.f;
     for (std::size_t i = 0; i < n; ++i) {
         const Particle& p = pool_[i];
         const glm::vec3& w = p.position;
         const glm::vec3 at = world ? x * w.x + y * w.y + z * w.z + offset : w;
+        if (i == 0) lx = hx = at.x, ly = hy = at.y, lz = hz = at.z;
+        lx = std::min(lx, at.x), ly = std::min(ly, at.y), lz = std::min(lz, at.z);
+        hx = std::max(hx, at.x), hy = std::max(hy, at.y), hz = std::max(hz, at.z);
+        reach = std::max(reach, std::abs(p.size) * 0.70710678f);
         Color c = p.color;
         if (colorOverLifetime)
             c = Multiply(c, Mix(lifetimeStartColor, lifetimeEndColor, p.age / p.lifetime));
@@ -223,7 +229,8 @@ void ParticleSystem::WriteMesh() {
             m.colors[i * 4 + k] = color;
         }
     }
-    m.MarkChanged();
+    m.MarkChanged(
+        Bounds{{lx - reach, ly - reach, lz - reach}, {hx + reach, hy + reach, hz + reach}});
 }
 
 void ParticleSystem::LateUpdate() {

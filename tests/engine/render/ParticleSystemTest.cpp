@@ -226,6 +226,11 @@ TEST_F(Particles, TheMeshHoldsOneCameraFacingQuadPerParticle) {
         EXPECT_NEAR(m.colors[i].a, 0.5f, 0.02f);  // half-way through its life
         EXPECT_FLOAT_EQ(m.colors[i].g, 0.5f);
     }
+    // The bounds hold every quad, whichever way it turns to the camera.
+    for (const glm::vec3& at : m.positions) {
+        EXPECT_TRUE(glm::all(glm::lessThanEqual(m.GetBounds().min, at - 0.125f)));
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(m.GetBounds().max, at + 0.125f)));
+    }
     // Drawn by the object's renderer, with the default particle material.
     auto* renderer = emitter->GetComponent<MeshRenderer>();
     ASSERT_TRUE(renderer && renderer->MaterialFor(0));
