@@ -9,6 +9,7 @@ namespace engine {
 
 void PinchToScale::OnEnable() {
     pinch_->Reset();
+    pinch_->zoomSpeed = zoomSpeed;
     Gestures::Add(pinch_);
 }
 

@@ -133,6 +133,10 @@ TEST_F(GalleryTest, HeadlessSharesAreLoggedAndRecorded) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Share (headless): " + saved->string()));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Nothing to share"));
     EXPECT_TRUE(LinkHandler::OpenedUrls().empty());  // nothing went to the opener
+    // The link handler's own way for files records their URL, as it does for addresses.
+    EXPECT_EQ(LinkHandler::OpenFile(*saved), LinkResult::Recorded);
+    EXPECT_EQ(LinkHandler::OpenedUrls(), std::vector<std::string>{LinkHandler::FileUrl(*saved)});
+    EXPECT_EQ(LinkHandler::OpenFile(dir.Path()), LinkResult::Refused);
 }
 
 TEST_F(GalleryTest, ASharedFileReachesTheOpenerAsAFileUrl) {
