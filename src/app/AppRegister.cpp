@@ -2,6 +2,7 @@
 
 #include "engine/core/Describe.h"
 #include "engine/gltf/Register.h"
+#include "engine/input/Register.h"
 #include "engine/physics/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
@@ -30,6 +31,7 @@ void RegisterApplication() {
     engine::RegisterUiComponents();
     engine::RegisterRenderComponents();
     engine::RegisterPhysicsComponents();
+    engine::RegisterInputComponents();
     engine::RegisterGltfAssets();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
