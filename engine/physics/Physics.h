@@ -15,8 +15,8 @@
 // ICollisionHandler (two solid colliders) or ITriggerHandler (a trigger and another
 // collider, at least one of them on a rigidbody), after the step that began, kept or ended
 // them: Enter on the first step touching, Stay on each later one, Exit on the first step
-// apart (or after either collider left the physics world). Handlers may change the scene:
-// each call finds its objects again.
+// apart (or after either collider was disabled; a destroyed collider's contacts end without a
+// call). Handlers may change the scene: each call finds its objects again.
 #include <cstdint>
 #include <limits>
 #include <vector>

@@ -170,6 +170,7 @@ void PhysicsScene::Build(Collider& c, ColliderBody& b) {
         b.object = std::move(body);
         b.mass = -1.f;  // forces the settings in
     }
+    b.trigger = c.isTrigger;
     if (c.isTrigger)
         b.object->setCollisionFlags(b.object->getCollisionFlags() |
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -202,6 +203,15 @@ void PhysicsScene::Unlink(Collider& c, ColliderBody& b) {
             rb->velocity_ = FromBt(b.Rigid()->getLinearVelocity());
             rb->angularVelocity_ = FromBt(b.Rigid()->getAngularVelocity());
         }
+    // Bodies resting on it wake: what held them up may be gone.
+    for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == b.object.get()   ? m->getBody1()
+                                         : m->getBody1() == b.object.get() ? m->getBody0()
+                                                                           : nullptr;
+        if (Collider* o = other ? ColliderOf(*other) : nullptr; o && o->body_ && o->body_->object)
+            o->body_->object->activate(true);
+    }
     world_->removeCollisionObject(b.object.get());
     b.object.reset();
     b.btShape.reset();
@@ -248,7 +258,8 @@ void PhysicsScene::Sync() {
         const BodyMode mode = !rb               ? BodyMode::Static
                               : rb->isKinematic ? BodyMode::Kinematic
                                                 : BodyMode::Dynamic;
-        if (mode != b.mode || !(c->Shape() == b.shape) || t.LossyScale() != b.scale) {
+        if (mode != b.mode || c->isTrigger != b.trigger || !(c->Shape() == b.shape) ||
+            t.LossyScale() != b.scale) {
             Unlink(*c, b);
             Build(*c, b);
             continue;

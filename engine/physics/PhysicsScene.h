@@ -27,6 +27,7 @@ enum class BodyMode { Static, Kinematic, Dynamic };
 struct ColliderBody {
     Ref<PhysicsScene> scene;
     BodyMode mode = BodyMode::Static;
+    bool trigger = false;
     ColliderShape shape;
     glm::vec3 scale{1.f};
     std::unique_ptr<btCollisionShape> btShape;

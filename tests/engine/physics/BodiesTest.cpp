@@ -28,6 +28,11 @@ TEST(Bodies, ASphereDroppedOnABoxComesToRestOnIt) {
     EXPECT_NEAR(p.x, 0.3f, 0.01f);
     EXPECT_NEAR(p.z, -0.2f, 0.01f);
     EXPECT_LT(glm::length(ball->Velocity()), 0.05f);
+
+    // Made a trigger, the box holds nothing up.
+    s.world.Find("Ground")->GetComponent<BoxCollider>()->isTrigger = true;
+    s.Frames(30);
+    EXPECT_LT(ball->GetTransform().Position().y, 0.5f);
 }
 
 TEST(Bodies, ShapesRestOnTheirExtentsInTheirObjectsScale) {
