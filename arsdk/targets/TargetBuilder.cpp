@@ -104,6 +104,15 @@ engine::Result<ImageTargetData> BuildImageTarget(const std::uint8_t* rgba, int w
             add(DetectFeatures(warped, kTiltedFeatures, &mask), view++, &back);
         }
     }
+    // Straight on at half size, for pictures small in the frame (below what ORB's own
+    // pyramid reaches from the full copy).
+    cv::Mat half;
+    cv::resize(grey, half, cv::Size(grey.cols / 2, grey.rows / 2), 0, 0, cv::INTER_AREA);
+    const double sx = static_cast<double>(grey.cols) / half.cols,
+                 sy = static_cast<double>(grey.rows) / half.rows;
+    const cv::Mat up =
+        (cv::Mat_<double>(3, 3) << sx, 0, 0.5 * sx - 0.5, 0, sy, 0.5 * sy - 0.5, 0, 0, 1);
+    add(DetectFeatures(half, kTiltedFeatures, nullptr), view, &up);
     return t;
 }
 
