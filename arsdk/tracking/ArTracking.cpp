@@ -82,7 +82,7 @@ void ArTracking::Attach(engine::World& world, std::function<bool()> running) {
     d.hook = world.AddFrameHook(
         engine::FrameStep::DeliverCompletions, [&world, running = std::move(running)] {
             TrackingData& s = Data();
-            if (!s.camera || (running && !running())) return;
+            if (!s.camera || (running && !running()) || !s.tracker->AnyEnabled()) return;
             if (engine::Status taken = s.camera->Capture(world.GetTime().RealtimeSinceStartup());
                 !taken) {
                 if (!s.failing) engine::Log::Error("The camera failed: {0}", taken.error());

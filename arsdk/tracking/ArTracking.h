@@ -1,8 +1,9 @@
 #pragma once
 // The AR layer's camera and image tracker, one per run. Attached to a world, it takes the
 // camera's newest frame and tracks it at every DeliverCompletions step while the session
-// runs, so this frame's updates see this frame's status; the same frames give the same
-// results. A camera that fails is reported once in the log until it delivers again.
+// runs and a target is enabled, so this frame's updates see this frame's status; the same
+// frames give the same results. A camera that fails is reported once in the log until it delivers
+// again.
 //
 //   arsdk::ArTracking::UseCamera(std::move(camera).value());   // from --camera
 //   arsdk::ArTracking::LoadDatabase("targets/catalogue.xml").IgnoreError();
@@ -45,7 +46,7 @@ public:
     static engine::Status SetFocusMode(FocusMode mode);
 
     // Takes and tracks a frame at each DeliverCompletions step of `world` while `running()`
-    // holds. Attaching again moves to the new world.
+    // holds and the tracker has an enabled target. Attaching again moves to the new world.
     static void Attach(engine::World& world, std::function<bool()> running);
 
     // No camera, a tracker without targets, detached.

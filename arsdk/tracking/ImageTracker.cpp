@@ -168,6 +168,11 @@ int ImageTracker::Count() const {
     return static_cast<int>(impl_->targets.size());
 }
 
+bool ImageTracker::AnyEnabled() const {
+    return std::any_of(impl_->targets.begin(), impl_->targets.end(),
+                       [](const Entry& t) { return t.state.enabled; });
+}
+
 const TargetState& ImageTracker::Target(int id) const {
     return impl_->targets.at(static_cast<std::size_t>(id)).state;
 }

@@ -69,6 +69,7 @@ public:
     int Add(ImageTargetData target);
     void SetEnabled(int id, bool enabled);
     int Count() const;
+    bool AnyEnabled() const;
     const TargetState& Target(int id) const;
     // The first target of that name, or nullptr.
     const TargetState* Find(std::string_view name) const;

@@ -14,6 +14,7 @@
 //   return player.Finish();                               // 0 passed, 1 failed
 //
 // The player must be destroyed before the world it is attached to.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ public:
     void SetOutput(std::ostream* out) { out_ = out; }
     void SetErrorOutput(std::ostream* err) { err_ = err; }
 
+    // What plays a camera shot (`camera SHOT`); without one the line fails.
+    void SetCameraShots(std::function<Status(const std::string&)> play) {
+        cameraShots_ = std::move(play);
+    }
+
     // Starts collecting the world's input (an InputCollector) and the log for `expect log`.
     void Attach(World& world);
 
@@ -69,6 +75,7 @@ private:
     WorldHandle world_;  // the attached world (null once it is gone)
     std::unique_ptr<InputCollector> collector_;
     std::shared_ptr<LogLines> log_;
+    std::function<Status(const std::string&)> cameraShots_;
     std::ostream* out_;
     std::ostream* err_;
     ScriptResult result_;

@@ -8,7 +8,9 @@
 #include <optional>
 #include <sstream>
 
+#include "arsdk/camera/CameraSource.h"
 #include "arsdk/session/ArSession.h"
+#include "arsdk/tracking/ArTracking.h"
 #include "engine/app/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -41,6 +43,8 @@ struct AppOptions {
     std::optional<int> arError;
     std::string edition = "vireo";
     bool noAnchors = false;
+    std::string camera = "synthetic";
+    bool noTorch = false;
     std::string content;  // demo: the served folder
 };
 
@@ -129,6 +133,10 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
         ->check(CLI::IsMember({"vireo", "kids"}));
     cmd.add_flag("--no-anchors", app.noAnchors,
                  "A device without ground-plane and mid-air anchors (no trackerless AR)");
+    cmd.add_option("--camera", app.camera,
+                   "The AR camera: synthetic[:SCENE.json] (default: an empty room), video:FILE "
+                   "or v4l2[:DEVICE]");
+    cmd.add_flag("--no-torch", app.noTorch, "A device without a torch (the AR layer refuses it)");
 }
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
@@ -140,6 +148,12 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         app.edition == "kids" ? vireo::AppVersionImplementation::CurrentVersion::VireoKids
                               : vireo::AppVersionImplementation::CurrentVersion::Vireo);
     engine::SceneManager::SetBuildScenes(kBuildScenes);
+    auto camera = arsdk::OpenCamera(app.camera, {.torch = !app.noTorch});
+    if (!camera) {
+        std::cerr << "vireo: --camera: " << camera.error() << "\n";
+        return 2;
+    }
+    arsdk::ArTracking::UseCamera(std::move(camera).value());
     const auto screen = engine::Screen::ParseSize(app.screen);
     if (!screen) {
         std::cerr << "vireo: --screen: " << screen.error() << "\n";
@@ -162,6 +176,7 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
             return 2;
         }
         player = std::make_unique<engine::ScriptPlayer>(std::move(script).value());
+        player->SetCameraShots(arsdk::ArTracking::PlayShot);
     }
     if (!app.resources.empty()) engine::Resources::SetRoot(app.resources);
     if (engine::SystemLanguage l;
