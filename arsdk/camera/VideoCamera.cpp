@@ -49,6 +49,28 @@ engine::Result<CameraIntrinsics> ReadIntrinsicsFile(const std::filesystem::path&
     return c;
 }
 
+engine::Status WriteVideoFile(const std::filesystem::path& file,
+                              const std::vector<CameraFrame>& frames, double fps) {
+    if (frames.empty()) return engine::Status::Error("no frames to write");
+    const cv::Size size(frames.front().width, frames.front().height);
+    cv::VideoWriter writer(file.string(), cv::CAP_FFMPEG,
+                           cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, size);
+    if (!writer.isOpened())
+        return engine::Status::Error("cannot write the video file " + file.string());
+    for (const CameraFrame& f : frames) {
+        if (f.width != size.width || f.height != size.height || f.rgba.size() != size.area() * 4u)
+            return engine::Status::Error("the frames of a clip must all be " +
+                                         std::to_string(size.width) + "x" +
+                                         std::to_string(size.height));
+        const cv::Mat rgba(size, CV_8UC4, const_cast<std::uint8_t*>(f.rgba.data()));
+        cv::Mat bgr;
+        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+        writer.write(bgr);
+    }
+    writer.release();
+    return {};
+}
+
 engine::Result<std::unique_ptr<VideoCamera>> VideoCamera::Open(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))

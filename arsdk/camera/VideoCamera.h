@@ -7,6 +7,7 @@
 //   auto camera = arsdk::VideoCamera::Open("clip.mp4");
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "arsdk/camera/CameraSource.h"
 
@@ -33,6 +34,10 @@ private:
     long shown_ = -1;  // index of the frame shown
     bool ended_ = false;
 };
+
+// Writes frames (all of one size) as a clip at `fps` (Motion JPEG; an .avi name suits it).
+engine::Status WriteVideoFile(const std::filesystem::path& file,
+                              const std::vector<CameraFrame>& frames, double fps);
 
 // Reads intrinsics for frames of `width` x `height` from a JSON file: {"fx", "fy", "cx",
 // "cy"} in pixels, or {"fov"} in degrees across (optionally with the "width" and "height"
