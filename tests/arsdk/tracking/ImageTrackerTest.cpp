@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "arsdk/camera/SyntheticCamera.h"
+#include "arsdk/camera/VideoCamera.h"
 #include "arsdk/targets/TargetBuilder.h"
 #include "arsdk/tracking/ImageTracker.h"
+#include "tests/support/TempDir.h"
 
 namespace arsdk {
 namespace {
@@ -155,6 +157,33 @@ TEST_F(Tracking, NeverReportsADisabledTarget) {
     const std::vector<std::pair<int, TrackingStatus>> expected = {
         {0, TrackingStatus::NoPose}, {1, TrackingStatus::Detected}, {1, TrackingStatus::Tracked}};
     EXPECT_EQ(changes, expected);
+}
+
+TEST_F(Tracking, TracksAClipFilmedFromTheSyntheticScene) {
+    // Film the shot, keeping the truth of every frame.
+    ASSERT_TRUE(camera->PlayShot("poster"));
+    std::vector<CameraFrame> frames;
+    std::vector<PictureTruth> truths;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(camera->Capture(i * kFrame));
+        frames.push_back(camera->Frame());
+        truths.push_back(camera->Truth()[0]);
+    }
+    vireo::test::TempDir dir;
+    const auto clip = dir.Path() / "poster.avi";
+    ASSERT_TRUE(WriteVideoFile(clip, frames, 1 / kFrame));
+    auto video = VideoCamera::Open(clip);
+    ASSERT_TRUE(video) << video.error();
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE((*video)->Capture(100 + i * kFrame));
+        ASSERT_EQ((*video)->Frame().index, static_cast<std::uint64_t>(i + 1));
+        tracker.Process((*video)->Frame(), (*video)->Intrinsics());
+        if (i == 0) continue;
+        ASSERT_EQ(tracker.Target(0).status, TrackingStatus::Tracked) << "frame " << i + 1;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LT(glm::length(tracker.Target(0).corners[c] - truths[i].corners[c]), 2.f)
+                << "frame " << i + 1;
+    }
 }
 
 }  // namespace
