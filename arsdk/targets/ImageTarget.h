@@ -1,7 +1,8 @@
 #pragma once
 // An image target as the tracker knows it: its name, printed size, a grey copy of the
 // picture (480 pixels along its long side) and its ORB features in that copy's pixels,
-// from the picture seen straight on and from tilted views (`view` 0 is straight on).
+// from the picture seen straight on and from tilted views (`view` 0 is straight on, 1 to 8
+// tilted 60 and 70 degrees in four directions, 9 straight on at half size).
 #include <array>
 #include <cstdint>
 #include <string>
