@@ -98,6 +98,10 @@ engine::Result<std::unique_ptr<VideoCamera>> VideoCamera::Open(const std::filesy
     return camera;
 }
 
+double VideoCamera::FramesPerSecond() const {
+    return reader_->fps;
+}
+
 engine::Status VideoCamera::Capture(double time) {
     if (start_ < 0) start_ = time;
     const long due = static_cast<long>(std::floor((time - start_) * reader_->fps + 1e-6));

@@ -21,8 +21,11 @@ public:
     engine::Status Capture(double time) override;
     CameraIntrinsics Intrinsics() const override { return intrinsics_; }
     CameraKind Kind() const override { return CameraKind::VideoFile; }
-    // Whether the clip has shown its last frame.
+    // Whether a capture found no frame after the last one shown.
     bool Ended() const { return ended_; }
+    double FramesPerSecond() const;
+    // Measured intrinsics, instead of those the clip came with.
+    void SetIntrinsics(const CameraIntrinsics& intrinsics) { intrinsics_ = intrinsics; }
 
 private:
     VideoCamera();

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -157,10 +158,12 @@ std::string EncodeTargetSummary(const TargetDatabase& db) {
     for (const ImageTargetData& t : db.targets) {
         pugi::xml_node n = root.append_child("ImageTarget");
         n.append_attribute("name") = t.name.c_str();
-        std::ostringstream size;
-        size.precision(9);
-        size << t.width << ' ' << t.height;
-        n.append_attribute("size") = size.str().c_str();
+        // The shortest text that reads back as the same float.
+        char size[64];
+        char* end = std::to_chars(size, size + 30, t.width).ptr;
+        *end++ = ' ';
+        *std::to_chars(end, size + sizeof size - 1, t.height).ptr = '\0';
+        n.append_attribute("size") = size;
         n.append_attribute("features") = static_cast<unsigned>(t.features.size());
         n.append_attribute("grey") =
             (std::to_string(t.greyWidth) + "x" + std::to_string(t.greyHeight)).c_str();
