@@ -29,6 +29,8 @@ constexpr float kSamePoint = 4.f;  // picture pixels: views repeat points
 constexpr float kForwardBackward = 1.f;
 constexpr std::size_t kVoteAbove = 4;  // candidates above which an LSH vote picks
 constexpr int kVerifyPerFrame = 2;
+constexpr int kSearchWhileTrackingEvery = 5;
+constexpr int kRefineSide = 200;
 constexpr double kLimitedArea = 0.01;
 constexpr double kLimitedDegrees = 80;
 
@@ -129,6 +131,8 @@ struct ImageTracker::Impl {
              double threshold = 3.0);
     void Detect(const cv::Mat& grey);
     std::vector<int> Vote(const Features& f, const std::vector<int>& candidates);
+    void BuildIndex();
+    std::int64_t frames = 0;
     void Measure(Entry& t, int inliers);
     void Lose(Entry& t);
 };
@@ -238,6 +242,7 @@ void ImageTracker::Impl::Process(const cv::Mat& grey) {
     }
     Detect(grey);
     previous = grey;
+    ++frames;
 }
 
 void ImageTracker::Impl::Follow(Entry& t, const cv::Mat& grey) {
@@ -360,32 +365,42 @@ void ImageTracker::Impl::Refine(Entry& t, const cv::Mat& grey) {
     const std::vector<cv::Point2f> corners = Transform(PictureCorners(t), t.h);
     const cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, grey.cols, grey.rows);
     if (box.width < 16 || box.height < 16) return;
+    // Aligned at most kRefineSide pixels across: sharp enough, and its cost stays bounded.
+    const double k =
+        std::min(1.0, static_cast<double>(kRefineSide) / std::max(box.width, box.height));
+    const cv::Size size(std::max(8, cvRound(box.width * k)), std::max(8, cvRound(box.height * k)));
     float longest = 1;
     for (int c = 0; c < 4; ++c)
         longest =
-            std::max(longest, static_cast<float>(cv::norm(corners[c] - corners[(c + 1) % 4])));
+            std::max(longest, static_cast<float>(cv::norm(corners[c] - corners[(c + 1) % 4]) * k));
     int level = static_cast<int>(std::floor(std::log2(std::max(1.f, t.mips[0].cols / longest))));
     level = std::clamp(level, 0, static_cast<int>(t.mips.size()) - 1);
-    // Level pixels to copy pixels (x0 = (xL + 0.5) * 2^L - 0.5), then frame to box pixels.
+    // Level pixels to copy pixels (x0 = (xL + 0.5) * 2^L - 0.5); frame pixels to the scaled
+    // box's, by the same rule.
     const double s = std::ldexp(1.0, level), o = 0.5 * s - 0.5;
     const cv::Mat toCopy = (cv::Mat_<double>(3, 3) << s, 0, o, 0, s, o, 0, 0, 1);
-    const cv::Mat toBox = (cv::Mat_<double>(3, 3) << 1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
-    cv::Mat expected;
-    cv::warpPerspective(t.mips[level], expected, toBox * t.h * toCopy, box.size(), cv::INTER_LINEAR,
+    const double sx = static_cast<double>(size.width) / box.width,
+                 sy = static_cast<double>(size.height) / box.height;
+    const cv::Mat toBox = (cv::Mat_<double>(3, 3) << sx, 0, (0.5 - box.x) * sx - 0.5, 0, sy,
+                           (0.5 - box.y) * sy - 0.5, 0, 0, 1);
+    cv::Mat expected, seen;
+    cv::warpPerspective(t.mips[level], expected, toBox * t.h * toCopy, size, cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT);
-    cv::Mat inside(box.size(), CV_8U, cv::Scalar(0));
+    cv::resize(grey(box), seen, size, 0, 0, cv::INTER_AREA);
+    cv::Mat inside(size, CV_8U, cv::Scalar(0));
+    const std::vector<cv::Point2f> scaled = Transform(corners, toBox);
     cv::Point2f centre(0, 0);
-    for (const auto& c : corners) centre += c * 0.25f;
+    for (const auto& c : scaled) centre += c * 0.25f;
     std::vector<cv::Point> quad;
-    for (const auto& c : corners)
-        quad.emplace_back(cvRound(centre.x + (c.x - centre.x) * 0.9f) - box.x,
-                          cvRound(centre.y + (c.y - centre.y) * 0.9f) - box.y);
+    for (const auto& c : scaled)
+        quad.emplace_back(cvRound(centre.x + (c.x - centre.x) * 0.9f),
+                          cvRound(centre.y + (c.y - centre.y) * 0.9f));
     cv::fillConvexPoly(inside, quad, cv::Scalar(255));
-    // Warp from the expected picture's pixels to the frame's (both in the box).
+    // Warp from the expected picture's pixels to the frame's (both in the scaled box).
     cv::Mat warp = cv::Mat::eye(3, 3, CV_32F);
     try {
         cv::findTransformECC(
-            expected, grey(box), warp, cv::MOTION_HOMOGRAPHY,
+            expected, seen, warp, cv::MOTION_HOMOGRAPHY,
             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 1e-4), inside, 3);
     } catch (const cv::Exception&) {
         return;  // no convergence: the homography stays
@@ -397,7 +412,7 @@ void ImageTracker::Impl::Refine(Entry& t, const cv::Mat& grey) {
     double shift = 0;
     for (int c = 0; c < 4; ++c) shift = std::max(shift, cv::norm(moved[c] - corners[c]));
     // A large correction is a wrong alignment, not a sharper one.
-    if (shift > 0.1 * longest + 4 || !PlausibleQuad(moved, frameArea)) return;
+    if (shift > 0.1 * longest / k + 4 || !PlausibleQuad(moved, frameArea)) return;
     t.h = h;
 }
 
@@ -438,25 +453,29 @@ ImageTracker::Impl::MatchTarget(const Entry& t, const Features& f) const {
     return out;
 }
 
-std::vector<int> ImageTracker::Impl::Vote(const Features& f, const std::vector<int>& candidates) {
-    if (lshStale) {
-        std::size_t total = 0;
-        for (const Entry& t : targets) total += t.data.features.size();
-        lshDescriptors.create(static_cast<int>(total), 32, CV_8U);
-        lshOwner.clear();
-        int row = 0;
-        for (const Entry& t : targets) {
-            for (const TargetFeature& tf : t.data.features) {
-                std::memcpy(lshDescriptors.ptr(row++), tf.descriptor.data(), 32);
-                lshOwner.push_back(t.state.id);
-            }
+// One LSH index over every target's descriptors, remembering whose each one is.
+void ImageTracker::Impl::BuildIndex() {
+    cvflann::seed_random(1);  // the index's hash functions: the same for the same targets
+    std::size_t total = 0;
+    for (const Entry& t : targets) total += t.data.features.size();
+    lshDescriptors.create(static_cast<int>(total), 32, CV_8U);
+    lshOwner.clear();
+    int row = 0;
+    for (const Entry& t : targets) {
+        for (const TargetFeature& tf : t.data.features) {
+            std::memcpy(lshDescriptors.ptr(row++), tf.descriptor.data(), 32);
+            lshOwner.push_back(t.state.id);
         }
-        lsh = total > 0 ? std::make_unique<cv::flann::Index>(lshDescriptors,
-                                                             cv::flann::LshIndexParams(10, 16, 1),
-                                                             cvflann::FLANN_DIST_HAMMING)
-                        : nullptr;
-        lshStale = false;
     }
+    lsh = total > 0 ? std::make_unique<cv::flann::Index>(lshDescriptors,
+                                                         cv::flann::LshIndexParams(10, 16, 1),
+                                                         cvflann::FLANN_DIST_HAMMING)
+                    : nullptr;
+    lshStale = false;
+}
+
+std::vector<int> ImageTracker::Impl::Vote(const Features& f, const std::vector<int>& candidates) {
+    if (lshStale) BuildIndex();
     if (!lsh || f.descriptors.empty()) return {};
     cv::Mat query(static_cast<int>(f.descriptors.size()), 32, CV_8U);
     for (std::size_t i = 0; i < f.descriptors.size(); ++i)
@@ -490,6 +509,9 @@ void ImageTracker::Impl::Detect(const cv::Mat& grey) {
         }
     }
     if (held >= kMaxTracked || candidates.empty()) return;
+    // While targets are tracked, more are searched for on every few frames only.
+    if (held > 0 && frames % kSearchWhileTrackingEvery != 0) return;
+    if (candidates.size() > kVoteAbove && lshStale) BuildIndex();
     // What is tracked is not searched again.
     cv::Mat mask(grey.size(), CV_8U, cv::Scalar(255));
     for (const Entry& t : targets) {
