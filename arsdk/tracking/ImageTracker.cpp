@@ -468,7 +468,7 @@ void ImageTracker::Impl::BuildIndex() {
         }
     }
     lsh = total > 0 ? std::make_unique<cv::flann::Index>(lshDescriptors,
-                                                         cv::flann::LshIndexParams(10, 16, 1),
+                                                         cv::flann::LshIndexParams(6, 22, 0),
                                                          cvflann::FLANN_DIST_HAMMING)
                     : nullptr;
     lshStale = false;
