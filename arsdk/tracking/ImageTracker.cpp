@@ -27,10 +27,13 @@ constexpr float kRatio = 0.8f;
 constexpr int kMaxDistance = 64;
 constexpr float kSamePoint = 4.f;  // picture pixels: views repeat points
 constexpr float kForwardBackward = 1.f;
+constexpr float kPatchChange = 12.f;   // mean grey difference of a followed patch
 constexpr std::size_t kVoteAbove = 4;  // candidates above which an LSH vote picks
 constexpr int kVerifyPerFrame = 2;
 constexpr int kSearchWhileTrackingEvery = 5;
 constexpr int kRefineSide = 200;
+// Seeds avoid where the frame differs from the picture by this many of its deviations.
+constexpr double kDisagree = 1.0;
 constexpr double kLimitedArea = 0.01;
 constexpr double kLimitedDegrees = 80;
 
@@ -61,6 +64,16 @@ std::vector<cv::Point2f> Transform(const std::vector<cv::Point2f>& in, const cv:
     std::vector<cv::Point2f> out;
     if (!in.empty()) cv::perspectiveTransform(in, out, h);
     return out;
+}
+
+// The median distance between the homography's picture points and where they were seen.
+double MedianError(const cv::Mat& h, const std::vector<cv::Point2f>& picture,
+                   const std::vector<cv::Point2f>& frame) {
+    const std::vector<cv::Point2f> mapped = Transform(picture, h);
+    std::vector<double> d(mapped.size());
+    for (std::size_t i = 0; i < mapped.size(); ++i) d[i] = cv::norm(mapped[i] - frame[i]);
+    std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
+    return d[d.size() / 2];
 }
 
 // A quad the tracker believes: convex, wound as the picture, not degenerate.
@@ -123,7 +136,10 @@ struct ImageTracker::Impl {
     void Process(const cv::Mat& grey);
     void Follow(Entry& t, const cv::Mat& grey);
     void Seed(Entry& t, const cv::Mat& grey);
-    void Refine(Entry& t, const cv::Mat& grey);
+    void Refine(Entry& t, const cv::Mat& grey, const std::vector<cv::Point2f>* picture = nullptr,
+                const std::vector<cv::Point2f>* frame = nullptr);
+    cv::Mat ExpectedPicture(const Entry& t, const cv::Mat& frameTo, cv::Size size,
+                            double scale) const;
     std::vector<Match> MatchTarget(const Entry& t, const Features& f) const;
     bool Fit(Entry& t, const std::vector<cv::Point2f>& picture,
              const std::vector<cv::Point2f>& frame, int minInliers,
@@ -252,12 +268,14 @@ void ImageTracker::Impl::Follow(Entry& t, const cv::Mat& grey) {
         std::vector<std::uint8_t> okForward, okBackward;
         std::vector<float> err;
         const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+        std::vector<float> errBack;
         cv::calcOpticalFlowPyrLK(previous, grey, t.framePoints, forward, okForward, err, {21, 21},
                                  3, stop);
-        cv::calcOpticalFlowPyrLK(grey, previous, forward, backward, okBackward, err, {21, 21}, 3,
-                                 stop);
+        cv::calcOpticalFlowPyrLK(grey, previous, forward, backward, okBackward, errBack, {21, 21},
+                                 3, stop);
         for (std::size_t i = 0; i < forward.size(); ++i) {
-            if (!okForward[i] || !okBackward[i]) continue;
+            // A patch that no longer looks as it did is covered or gone, wherever it settled.
+            if (!okForward[i] || !okBackward[i] || err[i] > kPatchChange) continue;
             const cv::Point2f d = backward[i] - t.framePoints[i];
             if (d.dot(d) > kForwardBackward * kForwardBackward) continue;
             if (forward[i].x < 0 || forward[i].y < 0 || forward[i].x > grey.cols - 1 ||
@@ -293,7 +311,7 @@ void ImageTracker::Impl::Follow(Entry& t, const cv::Mat& grey) {
             const cv::Mat followed = t.h.clone();
             if (!Fit(t, mp, mf, kMinTrackPoints, nullptr, nullptr)) t.h = followed;
         }
-        Refine(t, grey);
+        Refine(t, grey, &keptPicture, &keptFrame);
         t.sinceMatch = 0;
     }
     if (!fitted) {
@@ -301,8 +319,12 @@ void ImageTracker::Impl::Follow(Entry& t, const cv::Mat& grey) {
         return;
     }
     const std::vector<cv::Point2f> was = Transform(PictureCorners(t), last);
+    const bool reseed =
+        keptFrame.size() < kReseedBelow * static_cast<double>(t.seeded) || t.sinceMatch == 0;
+    // New points take their picture coordinates from the fit: align it on the picture first.
+    if (reseed && t.sinceMatch != 0) Refine(t, grey, &keptPicture, &keptFrame);
     Measure(t, static_cast<int>(keptFrame.size()));
-    if (keptFrame.size() < kReseedBelow * static_cast<double>(t.seeded) || t.sinceMatch == 0) {
+    if (reseed) {
         Seed(t, grey);
     } else {
         // The points stay where they were measured: they follow the image, not the fit.
@@ -341,27 +363,72 @@ bool ImageTracker::Impl::Fit(Entry& t, const std::vector<cv::Point2f>& picture,
 }
 
 void ImageTracker::Impl::Seed(Entry& t, const cv::Mat& grey) {
-    // Corners to follow inside the outline (a margin in), given their picture coordinates.
-    cv::Mat inside(grey.size(), CV_8U, cv::Scalar(0));
+    // Corners to follow inside the outline (a margin in), where the frame looks like the
+    // picture (not where something covers it), given their picture coordinates.
     const std::vector<cv::Point2f> corners = Transform(PictureCorners(t), t.h);
+    const cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, grey.cols, grey.rows);
+    t.framePoints.clear();
+    t.picturePoints.clear();
+    t.seeded = 0;
+    if (box.width < 8 || box.height < 8) return;
+    const cv::Mat toBox = (cv::Mat_<double>(3, 3) << 1, 0, -box.x, 0, 1, -box.y, 0, 0, 1);
+    cv::Mat inside(box.size(), CV_8U, cv::Scalar(0));
     cv::Point2f centre(0, 0);
     for (const auto& c : corners) centre += c * 0.25f;
     std::vector<cv::Point> quad;
     for (const auto& c : corners)
-        quad.emplace_back(cvRound(centre.x + (c.x - centre.x) * 0.92f),
-                          cvRound(centre.y + (c.y - centre.y) * 0.92f));
+        quad.emplace_back(cvRound(centre.x + (c.x - centre.x) * 0.92f) - box.x,
+                          cvRound(centre.y + (c.y - centre.y) * 0.92f) - box.y);
     cv::fillConvexPoly(inside, quad, cv::Scalar(255));
+    // Brightness as the picture's, then where the two differ much.
+    cv::Mat expected = ExpectedPicture(t, toBox, box.size(), 1.0), seen;
+    grey(box).convertTo(seen, CV_32F);
+    expected.convertTo(expected, CV_32F);
+    cv::Scalar em, es, sm, ss;
+    cv::meanStdDev(expected, em, es, inside);
+    cv::meanStdDev(seen, sm, ss, inside);
+    if (ss[0] > 1 && es[0] > 1) {
+        seen = (seen - sm[0]) * (es[0] / ss[0]) + em[0];
+        cv::Mat diff;
+        cv::absdiff(seen, expected, diff);
+        cv::GaussianBlur(diff, diff, {0, 0}, 2);
+        inside.setTo(0, diff > kDisagree * es[0]);
+    }
     std::vector<cv::Point2f> points;
-    cv::goodFeaturesToTrack(grey, points, kMaxPoints, 0.01, 6, inside, 5);
+    cv::goodFeaturesToTrack(grey(box), points, kMaxPoints, 0.01, 6, inside, 5);
+    for (cv::Point2f& p : points)
+        p += cv::Point2f(static_cast<float>(box.x), static_cast<float>(box.y));
     t.framePoints = points;
     t.picturePoints = Transform(points, t.h.inv());
     t.seeded = points.size();
 }
 
+// The grey copy as the homography puts it in a frame, mapped by `frameTo` (frame pixels to
+// the result's), from the mip level matching its size there.
+cv::Mat ImageTracker::Impl::ExpectedPicture(const Entry& t, const cv::Mat& frameTo, cv::Size size,
+                                            double scale) const {
+    const std::vector<cv::Point2f> corners = Transform(PictureCorners(t), t.h);
+    float longest = 1;
+    for (int c = 0; c < 4; ++c)
+        longest = std::max(longest,
+                           static_cast<float>(cv::norm(corners[c] - corners[(c + 1) % 4]) * scale));
+    int level = static_cast<int>(std::floor(std::log2(std::max(1.f, t.mips[0].cols / longest))));
+    level = std::clamp(level, 0, static_cast<int>(t.mips.size()) - 1);
+    // Level pixels to copy pixels: x0 = (xL + 0.5) * 2^L - 0.5.
+    const double s = std::ldexp(1.0, level), o = 0.5 * s - 0.5;
+    const cv::Mat toCopy = (cv::Mat_<double>(3, 3) << s, 0, o, 0, s, o, 0, 0, 1);
+    cv::Mat expected;
+    cv::warpPerspective(t.mips[level], expected, frameTo * t.h * toCopy, size, cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT);
+    return expected;
+}
+
 // Sharpens the homography on the picture itself: the grey copy, warped into the frame as
 // the homography has it (from the mip level matching its size), is aligned with the frame
 // inside the outline (enhanced correlation), and the alignment corrects the homography.
-void ImageTracker::Impl::Refine(Entry& t, const cv::Mat& grey) {
+void ImageTracker::Impl::Refine(Entry& t, const cv::Mat& grey,
+                                const std::vector<cv::Point2f>* picture,
+                                const std::vector<cv::Point2f>* frame) {
     const std::vector<cv::Point2f> corners = Transform(PictureCorners(t), t.h);
     const cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, grey.cols, grey.rows);
     if (box.width < 16 || box.height < 16) return;
@@ -373,19 +440,11 @@ void ImageTracker::Impl::Refine(Entry& t, const cv::Mat& grey) {
     for (int c = 0; c < 4; ++c)
         longest =
             std::max(longest, static_cast<float>(cv::norm(corners[c] - corners[(c + 1) % 4]) * k));
-    int level = static_cast<int>(std::floor(std::log2(std::max(1.f, t.mips[0].cols / longest))));
-    level = std::clamp(level, 0, static_cast<int>(t.mips.size()) - 1);
-    // Level pixels to copy pixels (x0 = (xL + 0.5) * 2^L - 0.5); frame pixels to the scaled
-    // box's, by the same rule.
-    const double s = std::ldexp(1.0, level), o = 0.5 * s - 0.5;
-    const cv::Mat toCopy = (cv::Mat_<double>(3, 3) << s, 0, o, 0, s, o, 0, 0, 1);
     const double sx = static_cast<double>(size.width) / box.width,
                  sy = static_cast<double>(size.height) / box.height;
     const cv::Mat toBox = (cv::Mat_<double>(3, 3) << sx, 0, (0.5 - box.x) * sx - 0.5, 0, sy,
                            (0.5 - box.y) * sy - 0.5, 0, 0, 1);
-    cv::Mat expected, seen;
-    cv::warpPerspective(t.mips[level], expected, toBox * t.h * toCopy, size, cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT);
+    cv::Mat expected = ExpectedPicture(t, toBox, size, k), seen;
     cv::resize(grey(box), seen, size, 0, 0, cv::INTER_AREA);
     cv::Mat inside(size, CV_8U, cv::Scalar(0));
     const std::vector<cv::Point2f> scaled = Transform(corners, toBox);
@@ -413,6 +472,11 @@ void ImageTracker::Impl::Refine(Entry& t, const cv::Mat& grey) {
     for (int c = 0; c < 4; ++c) shift = std::max(shift, cv::norm(moved[c] - corners[c]));
     // A large correction is a wrong alignment, not a sharper one.
     if (shift > 0.1 * longest / k + 4 || !PlausibleQuad(moved, frameArea)) return;
+    // Followed points are measured where the picture is seen: an alignment that fits them
+    // worse was pulled by something in front of the picture.
+    if (picture && !picture->empty() &&
+        MedianError(h, *picture, *frame) > MedianError(t.h, *picture, *frame) + 0.25)
+        return;
     t.h = h;
 }
 
@@ -579,10 +643,14 @@ void ImageTracker::Impl::Measure(Entry& t, int inliers) {
     const bool limited =
         area < kLimitedArea * frameArea || facing < std::cos(kLimitedDegrees * M_PI / 180);
     t.state.status = limited ? TrackingStatus::Limited : TrackingStatus::Tracked;
-    int inFrame = 0;
-    for (const auto& c : corners)
-        inFrame += c.x >= 0 && c.y >= 0 && c.x < frameSize.width && c.y < frameSize.height;
-    t.state.info = inFrame < 2                 ? TrackingInfo::OutOfView
+    // Out of view when less than half of it is in the frame.
+    const std::vector<cv::Point2f> frame = {{-0.5f, -0.5f},
+                                            {frameSize.width - 0.5f, -0.5f},
+                                            {frameSize.width - 0.5f, frameSize.height - 0.5f},
+                                            {-0.5f, frameSize.height - 0.5f}};
+    std::vector<cv::Point2f> seen;
+    const double inFrame = area > 0 ? cv::intersectConvexConvex(corners, frame, seen) / area : 0;
+    t.state.info = inFrame < 0.5               ? TrackingInfo::OutOfView
                    : inliers < 2 * kMinInliers ? TrackingInfo::FewFeatures
                                                : TrackingInfo::Normal;
 }
