@@ -6,6 +6,10 @@ if(NOT VIREO_FUZZ)  # the fuzz build uses clang, whose warnings differ; it is no
   target_compile_options(vireo_warnings INTERFACE -Werror)
 endif()
 
+# The build tree's resources folder: built-in resources the build makes or copies (the
+# font), read along with the source tree's resources by programs run from the build tree.
+set(VIREO_BUILD_RESOURCES ${CMAKE_BINARY_DIR}/resources)
+
 # vireo_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per folder; headers are included as "folder/Header.h" from the root.
 function(vireo_library target)

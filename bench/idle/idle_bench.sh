@@ -28,7 +28,7 @@ jq '.categories[0] as $category | [.categories[].items[]] as $items |
 # Runs a catalogue for the given seconds; prints "CPU-seconds wall-seconds".
 run() {
   /usr/bin/time -f '%U %S %e' -o "$tmp/time" \
-    "$vireo" demo --content "$2" --data-dir "$tmp/data-$1-$3" --seconds "$3" \
+    "$vireo" demo --headless --content "$2" --data-dir "$tmp/data-$1-$3" --seconds "$3" \
     --log-level error >"$tmp/out" 2>&1 || { cat "$tmp/out" >&2; exit 1; }
   awk '{ printf "%.3f %.3f", $1 + $2, $3 }' "$tmp/time"
 }

@@ -3,7 +3,9 @@
 #include <csignal>
 #include <thread>
 
+#include "engine/app/HostDisplay.h"
 #include "engine/core/World.h"
+#include "engine/render/Screenshot.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -56,10 +58,20 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     settings_ = std::move(settings).value();
     Settings::Use(settings_.get());
     world_ = std::make_unique<World>();
+    auto display =
+        HostDisplay::Open(*world_, options_.display, options_.title, options_.shot.has_value());
+    if (!display) {
+        error_ = display.error();
+        errorExitCode_ = 2;
+        return;
+    }
+    display_ = std::move(display).value();
 }
 
 Host::~Host() {
+    // The world's objects go while the renderer can still free what it holds for them.
     world_.reset();
+    display_.reset();
     if (settings_) {
         // Saves what the world's destruction changed. A destructor cannot fail the run, so
         // a failure is logged, unless Run has just reported the same one.
@@ -103,13 +115,22 @@ int Host::Run() {
         }
     }
     summary_.seconds = world_->GetTime().RealtimeSinceStartup();
+    int code = 0;
+    if (options_.shot) {
+        auto picture = Screenshot::Capture(*world_);
+        Status saved = picture ? Screenshot::WritePng(*picture, *options_.shot) : picture.status();
+        if (!saved) {
+            Log::Error("Could not save the picture of the last frame: {0}", saved.error());
+            code = 1;
+        }
+    }
     world_->Quit();
     if (Status saved = Settings::Save(); !saved) {
         Log::Error("Could not save the settings: {0}", saved.error());
         saveFailed_ = true;
         return 1;
     }
-    return 0;
+    return code;
 }
 
 }  // namespace engine

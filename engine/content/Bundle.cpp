@@ -297,9 +297,7 @@ void Bundle::Unload(bool unloadAllLoadedObjects) {
     loaded_.clear();
     if (!unloadAllLoadedObjects) return;
     for (auto& [name, asset] : loaded) {
-        if (auto* t = dynamic_cast<TemplateAsset*>(asset.get())) {
-            if (GameObject* root = t->Root()) root->GetWorld().DestroyImmediate(root);
-        }
+        if (GameObject* root = asset->HeldTree()) root->GetWorld().DestroyImmediate(root);
     }
     for (const auto& file : writtenFiles_) {
         std::error_code ec;

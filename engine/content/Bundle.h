@@ -143,6 +143,11 @@ public:
     // Templates of this bundle find its other assets by name.
     std::shared_ptr<engine::Asset> FindAsset(const std::string& name, AssetType type) override;
 
+    // For decoders: the limits the bundle was opened with (its world is TargetWorld), and the
+    // world its object trees are built in (null once that world is gone).
+    const BundleOptions& Options() const { return options_; }
+    World* TargetWorld() const;
+
 private:
     Bundle() = default;
     static Result<std::shared_ptr<Bundle>> Open(std::unique_ptr<ZipReader> zip,
@@ -150,7 +155,6 @@ private:
     Result<std::shared_ptr<engine::Asset>> LoadTyped(const std::string& name, AssetType type);
     Result<std::shared_ptr<engine::Asset>> Decode(const AssetInfo& info);
     Result<std::shared_ptr<engine::Asset>> WriteVideo(const AssetInfo& info);
-    World* TargetWorld() const;
 
     std::unique_ptr<ZipReader> zip_;
     BundleOptions options_;  // its world is kept as world_ instead

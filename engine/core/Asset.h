@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class GameObject;
+
 enum class AssetType {
     Texture = 0,
     Text = 1,
@@ -30,6 +32,9 @@ public:
     virtual ~Asset() = default;
     const std::string& Name() const { return name_; }
     virtual AssetType Type() const = 0;
+    // The object tree the asset keeps in the world (a template's), which unloading its bundle
+    // with its objects destroys; null when none.
+    virtual GameObject* HeldTree() const { return nullptr; }
 
 private:
     std::string name_;

@@ -25,6 +25,7 @@
 // glm::vec3, glm::quat, Ref<GameObject>, Ref<SomeComponent>, std::shared_ptr<SomeAsset>,
 // BoundEvent, and std::vector / std::array of any of these.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/core/BoundEvent.h"
 #include "engine/core/Ref.h"
@@ -242,6 +244,45 @@ struct FieldTraits<glm::ivec2> {
         if (!list || list->size() != 2 || !(*list)[0].As<int>() || !(*list)[1].As<int>())
             return Status::Error("expected two whole numbers");
         dst = {*(*list)[0].As<int>(), *(*list)[1].As<int>()};
+        return {};
+    }
+};
+
+// Four-number vectors (a viewport rectangle, a shader vector) are kept as [x, y, z, w].
+template <>
+struct FieldTraits<glm::vec4> {
+    static ElementType Type() {
+        ElementType t{FieldKind::List};
+        t.element = std::make_shared<ElementType>(FieldKind::Float);
+        t.fixedSize = 4;
+        return t;
+    }
+    static Value Get(const glm::vec4& v) {
+        return Value(ValueList{Value(v.x), Value(v.y), Value(v.z), Value(v.w)});
+    }
+    static Status Set(glm::vec4& dst, const Value& v) {
+        const ValueList* list = v.As<ValueList>();
+        if (!list || list->size() != 4) return Status::Error("expected four numbers");
+        glm::vec4 out;
+        for (int i = 0; i < 4; ++i) {
+            if (Status s = FieldTraits<float>::Set(out[i], (*list)[static_cast<std::size_t>(i)]);
+                !s)
+                return Status::Error("expected four numbers");
+        }
+        dst = out;
+        return {};
+    }
+};
+
+// Bit masks (a camera's culling mask) are kept as whole numbers; -1 sets every bit.
+template <>
+struct FieldTraits<std::uint32_t> {
+    static ElementType Type() { return {FieldKind::Int}; }
+    static Value Get(const std::uint32_t& v) { return Value(static_cast<int>(v)); }
+    static Status Set(std::uint32_t& dst, const Value& v) {
+        const int* i = v.As<int>();
+        if (!i) return Status::Error("expected a whole number");
+        dst = static_cast<std::uint32_t>(*i);
         return {};
     }
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,6 +30,14 @@ public:
     void SetName(std::string name) { name_ = std::move(name); }
     World& GetWorld() const { return *world_; }
     Transform& GetTransform() const { return *transform_; }
+
+    // The layer (0..31) cameras and lights select objects by (see LayerMask.h), and a tag
+    // ("Untagged" unless set; the main camera's object is tagged "MainCamera").
+    int Layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer < 0 || layer > 31 ? 0 : layer; }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
@@ -73,6 +82,8 @@ private:
 
     World* world_;
     std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
     Transform* transform_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

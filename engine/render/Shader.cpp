@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/content/Texture.h"
+#include "engine/render/BuiltinShaders.h"
 
 namespace engine {
 namespace {
@@ -16,8 +17,13 @@ struct StringHash {
 template <class T>
 using NameMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
 
+struct Entry {
+    std::weak_ptr<Shader> shader;
+    std::shared_ptr<Shader> owned;  // null for shaders registered while alive
+};
+
 struct Registry {
-    NameMap<std::vector<std::shared_ptr<Shader>>> byName;  // the last registered wins
+    NameMap<std::vector<Entry>> byName;  // the last registered wins
     NameMap<float> floats;
     NameMap<glm::vec4> vectors;
     NameMap<std::shared_ptr<Texture>> textures;
@@ -44,29 +50,56 @@ std::string_view Shader::Tag(std::string_view name) const {
     return it == tags.end() ? std::string_view{} : std::string_view{it->second};
 }
 
+std::string_view Shader::PassTag(int pass, std::string_view name) const {
+    if (pass >= 0 && pass < static_cast<int>(passes.size())) {
+        const auto& own = passes[static_cast<std::size_t>(pass)].tags;
+        if (auto it = own.find(name); it != own.end()) return it->second;
+    }
+    return Tag(name);
+}
+
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     auto& map = GetRegistry().byName;
     auto it = map.find(name);
-    if (it == map.end() || it->second.empty()) return nullptr;
-    return it->second.back();
+    if (it == map.end()) return nullptr;
+    for (auto e = it->second.rbegin(); e != it->second.rend(); ++e)
+        if (auto shader = e->shader.lock()) return shader;
+    return nullptr;
 }
 
-void Shader::Register(std::shared_ptr<Shader> shader) {
-    if (!shader) return;
+namespace {
+void Add(const std::shared_ptr<Shader>& shader, bool owned) {
     auto& list = GetRegistry().byName[shader->Name()];
-    std::erase(list, shader);
-    list.push_back(std::move(shader));
+    // Drops this shader's earlier entry and those of shaders gone.
+    std::erase_if(list, [&](const Entry& e) {
+        auto s = e.shader.lock();
+        return !s || s == shader;
+    });
+    list.push_back({shader, owned ? shader : nullptr});
+}
+}  // namespace
+
+void Shader::Register(std::shared_ptr<Shader> shader) {
+    if (shader) Add(shader, true);
+}
+
+void Shader::RegisterWhileAlive(const std::shared_ptr<Shader>& shader) {
+    if (shader) Add(shader, false);
 }
 
 void Shader::Unregister(const Shader& shader) {
     auto& map = GetRegistry().byName;
     auto it = map.find(shader.Name());
     if (it == map.end()) return;
-    std::erase_if(it->second, [&](const auto& s) { return s.get() == &shader; });
+    std::erase_if(it->second, [&](const Entry& e) {
+        auto s = e.shader.lock();
+        return !s || s.get() == &shader;
+    });
 }
 
 void Shader::ResetRegistry() {
     GetRegistry().byName.clear();
+    RegisterBuiltinShaders();
 }
 
 void Shader::SetGlobalFloat(std::string_view name, float value) {

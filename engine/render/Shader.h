@@ -44,6 +44,8 @@ struct ShaderPass {
     CullMode cull = CullMode::Back;
     DepthTest depthTest = DepthTest::LessEqual;
     bool depthWrite = true;
+    // The pass's own tags (over the shader's): replacement rendering picks passes by them.
+    std::map<std::string, std::string, std::less<>> tags;
 };
 
 class Shader final : public Asset {
@@ -57,13 +59,18 @@ public:
     int renderQueue = RenderQueue::Geometry;
 
     std::string_view Tag(std::string_view name) const;
+    // A tag of pass `pass`: its own, else the shader's.
+    std::string_view PassTag(int pass, std::string_view name) const;
 
     // A registered shader by name (the built-in set and bundles' shaders), or null.
     static std::shared_ptr<Shader> Find(std::string_view name);
     // Makes a shader findable by its name; a later one of the same name wins.
     static void Register(std::shared_ptr<Shader> shader);
+    // The same, for as long as others hold the shader (a bundle's shader asset): once the
+    // last holder lets go, the name finds the shader registered before it again.
+    static void RegisterWhileAlive(const std::shared_ptr<Shader>& shader);
     static void Unregister(const Shader& shader);
-    // Back to the built-in set only (the renderer registers it at start).
+    // Back to the built-in set only (the one RegisterBuiltinShaders makes).
     static void ResetRegistry();
 
     // Values every material sees unless it sets its own (engine-wide).

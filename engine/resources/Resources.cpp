@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -45,6 +46,28 @@ bool SplitName(std::string_view name, std::vector<std::string>& parts) {
     }
 }
 
+// The file of a name's parts under `root`: the exact name, else the first file in name order
+// whose name without its extension is the last part.
+std::optional<fs::path> FindIn(const fs::path& root, const std::vector<std::string>& parts) {
+    fs::path folder = root;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder /= parts[i];
+    const std::string& last = parts.back();
+
+    std::error_code ec;
+    const fs::path exact = folder / last;
+    if (fs::is_regular_file(exact, ec)) return exact;
+
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (it->path().stem() == last && it->is_regular_file(fileError)) {
+            matches.push_back(it->path());
+        }
+    }
+    if (matches.empty()) return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
 }  // namespace
 
 void Resources::SetRoot(fs::path folder) {
@@ -80,25 +103,14 @@ Result<fs::path> Resources::Find(std::string_view name) {
         return Status::Error(fmt::format("invalid resource name \"{0}\"", name));
     }
     const fs::path root = Root();
-    fs::path folder = root;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder /= parts[i];
-    const std::string& last = parts.back();
-
-    std::error_code ec;
-    const fs::path exact = folder / last;
-    if (fs::is_regular_file(exact, ec)) return exact;
-
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileError;
-        if (it->path().stem() == last && it->is_regular_file(fileError)) {
-            matches.push_back(it->path());
-        }
+    if (std::optional<fs::path> file = FindIn(root, parts)) return *std::move(file);
+#if defined(VIREO_BUILD_TREE_RESOURCES) && defined(VIREO_BUILD_TREE_GENERATED_RESOURCES)
+    if (root == VIREO_BUILD_TREE_RESOURCES) {
+        if (std::optional<fs::path> file = FindIn(VIREO_BUILD_TREE_GENERATED_RESOURCES, parts))
+            return *std::move(file);
     }
-    if (matches.empty()) {
-        return Status::Error(fmt::format("resource \"{0}\" not found in {1}", name, root.string()));
-    }
-    return *std::min_element(matches.begin(), matches.end());
+#endif
+    return Status::Error(fmt::format("resource \"{0}\" not found in {1}", name, root.string()));
 }
 
 Result<ResourceText> Resources::LoadText(std::string_view name) {

@@ -13,7 +13,8 @@
 //
 // The folder is the one given to SetRoot; else "resources" next to the executable; else
 // "../share/vireo/resources" from the executable's folder (an installed program); else, for
-// programs run from the build tree, the source tree's "resources" folder.
+// programs run from the build tree, the source tree's "resources" folder, with the build
+// tree's "resources" folder (what the build adds: the font) searched after it.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -27,6 +27,8 @@ GameObject* CopyObjects(World& world, const GameObject& from, Transform* parent,
                         std::vector<CopyJob>& jobs) {
     GameObject* to = world.CreateObject(from.Name(), parent);
     to->SetActive(from.ActiveSelf());
+    to->SetLayer(from.Layer());
+    to->SetTag(from.Tag());
     const Transform& ft = from.GetTransform();
     Transform& tt = to->GetTransform();
     tt.SetLocalPosition(ft.LocalPosition());

@@ -75,7 +75,8 @@ private:
         if (!spec.is_object()) Fail(at, "an object must be a JSON object");
         const std::string name = StringOr(spec, "name", at, "GameObject");
         at.object = name;
-        static const char* keys[] = {"name", "id", "active", "transform", "components", "children"};
+        static const char* keys[] = {"name", "id",        "active",     "layer",
+                                     "tag",  "transform", "components", "children"};
         CheckKeys(spec, keys, at);
         GameObject* o = world_.CreateObject(name, parent);
         created.push_back(o);
@@ -84,6 +85,13 @@ private:
             if (!spec["active"].is_boolean()) Fail(at, "\"active\" must be true or false");
             o->SetActive(spec["active"].get<bool>());
         }
+        if (spec.contains("layer")) {
+            const json& layer = spec["layer"];
+            if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
+                Fail(at, "\"layer\" must be a whole number from 0 to 31");
+            o->SetLayer(layer.get<int>());
+        }
+        if (spec.contains("tag")) o->SetTag(StringOr(spec, "tag", at, "Untagged"));
         if (spec.contains("transform")) ApplyTransform(spec["transform"], o->GetTransform(), at);
         if (spec.contains("components")) {
             if (!spec["components"].is_array()) Fail(at, "\"components\" must be a list");

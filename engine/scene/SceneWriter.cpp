@@ -20,6 +20,8 @@ public:
         j["name"] = o.Name();
         j["id"] = ids_.at(o.Handle().index);
         if (!o.ActiveSelf()) j["active"] = false;
+        if (o.Layer() != 0) j["layer"] = o.Layer();
+        if (o.Tag() != "Untagged") j["tag"] = o.Tag();
         const Transform& t = o.GetTransform();
         const glm::vec3 p = t.LocalPosition(), s = t.LocalScale();
         const glm::quat r = t.LocalRotation();

@@ -27,6 +27,7 @@ public:
     ~TemplateAsset() override;  // destroys the held tree
     AssetType Type() const override { return kType; }
     GameObject* Root() const;
+    GameObject* HeldTree() const override { return Root(); }
 
 private:
     Ref<GameObject> root_;

@@ -70,6 +70,16 @@ bool ParseNumber(const std::string& s, float& out) {
     return ec == std::errc() && p == e && std::isfinite(out);
 }
 
+// A dump's label names its picture: letters, digits, '-' and '_' only.
+bool IsLabel(const std::string& s) {
+    for (const char ch : s) {
+        const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                        (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 bool ParseCount(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && out >= 0;
@@ -216,8 +226,22 @@ public:
             }
             return Fail("expect what? (visible, hidden, text or log; got '" + what + "')");
         }
-        if (verb == "dump" || verb == "quit") {
-            c.action = verb == "dump" ? ScriptAction::Dump : ScriptAction::Quit;
+        if (verb == "dump") {
+            c.action = ScriptAction::Dump;
+            if (t_.size() > 2) return Fail("expected dump or dump LABEL");
+            if (t_.size() == 2) c.name = t_[1].text;
+            if (!IsLabel(c.name))
+                return Fail("dump LABEL: the label is letters, digits, '-' and '_'");
+            return {};
+        }
+        if (verb == "shot") {
+            c.action = ScriptAction::Shot;
+            if (t_.size() != 2 || t_[1].text.empty()) return Fail("expected shot FILE.png");
+            c.text = t_[1].text;
+            return {};
+        }
+        if (verb == "quit") {
+            c.action = ScriptAction::Quit;
             if (t_.size() != 1) return Fail(verb + " takes nothing after it");
             return {};
         }

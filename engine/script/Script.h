@@ -19,7 +19,10 @@
 //   expect visible NAME | expect hidden NAME
 //   expect text TEXT              some visible text contains it
 //   expect log TEXT               some log line of the run contains it
-//   dump                          print the screen
+//   dump [LABEL]                  print the screen (and, where the run keeps pictures of
+//                                 its dumps, save one as NN-LABEL.png; see ScriptPlayer)
+//   shot FILE.png                 save a picture of the screen (a path from the current
+//                                 folder, or absolute)
 //   quit                          end the run here, passed
 //
 //   engine::Result<engine::Script> script = engine::LoadScriptFile("demo.script");
@@ -52,6 +55,7 @@ enum class ScriptAction {
     ExpectText,
     ExpectLog,
     Dump,
+    Shot,
     Quit
 };
 
@@ -59,8 +63,9 @@ struct ScriptCommand {
     ScriptAction action = ScriptAction::Dump;
     int line = 0;         // 1-based line in the file
     std::string source;   // the line as written, trimmed, without its comment
-    std::string name;     // object name or path (tap, type, until, expect visible/hidden); shot
-    std::string text;     // type, expect text, expect log
+    std::string name;     // object name or path (tap, type, until, expect visible/hidden);
+                          // dump: the label; camera: the shot
+    std::string text;     // type, expect text, expect log; shot: the file
     glm::vec2 from{0.f};  // tap point, drag start, pinch centre; location: latitude, longitude
     bool off = false;     // location off
     glm::vec2 to{0.f};    // drag end (from a named object: the move)

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
+#include "engine/render/Screenshot.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -153,6 +154,15 @@ std::string ScriptPlayer::TouchPoint(World& world, const std::string& name, glm:
         return "the touch at " + Point(at) + " would reach '" + hit.object->Name() +
                "', which covers '" + name + "'";
     return {};
+}
+
+ScriptPlayer::Step ScriptPlayer::SavePicture(World& world, const ScriptCommand& c,
+                                             const std::filesystem::path& path) {
+    auto picture = Screenshot::Capture(world);
+    if (!picture) return Fail(c, "no picture of the screen: " + picture.error());
+    if (Status written = Screenshot::WritePng(*picture, path); !written)
+        return Fail(c, written.error());
+    return Step::Next;
 }
 
 ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, InputFeed& feed) {
@@ -326,7 +336,13 @@ ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, Input
             return Step::Next;
         case ScriptAction::Dump:
             if (out_) *out_ << Dump() << std::flush;
-            return Step::Next;
+            ++dumps_;
+            if (pictureFolder_.empty()) return Step::Next;
+            return SavePicture(world, c,
+                               pictureFolder_ / fmt::format("{:02}-{}.png", dumps_,
+                                                            c.name.empty() ? "screen" : c.name));
+        case ScriptAction::Shot:
+            return SavePicture(world, c, c.text);
         case ScriptAction::Quit:
             End(true);
             return Step::Next;

@@ -13,7 +13,11 @@
 //   host.Run();
 //   return player.Finish();                               // 0 passed, 1 failed
 //
+// `shot FILE.png` saves a picture of the screen; with SetPictureFolder, every `dump` also saves
+// one there, numbered in order: 01-LABEL.png, 02-LABEL.png, ... ("screen" without a label).
+//
 // The player must be destroyed before the world it is attached to.
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -44,6 +48,8 @@ public:
     // Dumps go to `out` (standard output by default), failures to `err` (standard error).
     void SetOutput(std::ostream* out) { out_ = out; }
     void SetErrorOutput(std::ostream* err) { err_ = err; }
+    // Where every dump also saves a picture of the screen (none by default).
+    void SetPictureFolder(std::filesystem::path folder) { pictureFolder_ = std::move(folder); }
 
     // What plays a camera shot (`camera SHOT`); without one the line fails.
     void SetCameraShots(std::function<Status(const std::string&)> play) {
@@ -69,6 +75,8 @@ private:
     Step Fail(const ScriptCommand& c, const std::string& why);
     void End(bool passed);
     std::string Dump() const;
+    // Saves a picture of the screen; a failure is the step's.
+    Step SavePicture(World& world, const ScriptCommand& c, const std::filesystem::path& path);
 
     class LogLines;
     Script script_;
@@ -78,6 +86,8 @@ private:
     std::function<Status(const std::string&)> cameraShots_;
     std::ostream* out_;
     std::ostream* err_;
+    std::filesystem::path pictureFolder_;
+    int dumps_ = 0;
     ScriptResult result_;
     std::size_t pc_ = 0;
     long framesSeen_ = 0;

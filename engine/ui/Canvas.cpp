@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Layout.h"
 
 namespace engine {
@@ -19,6 +20,13 @@ float Canvas::ScaleFactor() const {
     const CanvasScaler* scaler = root->GetGameObject().GetComponent<CanvasScaler>();
     if (!scaler) return 1.f;
     return scaler->ComputeScaleFactor(ScreenSize());
+}
+
+RenderMode Canvas::EffectiveRenderMode() const {
+    const Canvas* root = RootCanvas();
+    if (root->renderMode == RenderMode::ScreenSpaceCamera && !root->worldCamera)
+        return RenderMode::ScreenSpaceOverlay;
+    return root->renderMode;
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -86,7 +94,10 @@ void Canvas::OnDestroy() {
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
-    t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("renderMode", &Canvas::renderMode)
+        .Field("worldCamera", &Canvas::worldCamera)
+        .Field("planeDistance", &Canvas::planeDistance);
 }
 
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screen) const {

@@ -5,6 +5,13 @@
 // Each root canvas lays out its rectangles at the Render step of the frames where something
 // that affects layout has changed under it.
 //
+// Render modes (of a root canvas): ScreenSpaceOverlay draws over everything in screen
+// pixels; ScreenSpaceCamera covers its worldCamera's view at planeDistance in front of it
+// (overlay without a camera); WorldSpace lies in its object's transform, its rectangle (its
+// own RectTransform's size, not the screen's) in rect units scaled by the transform into
+// world units, drawn by every camera that sees its layer and touched through worldCamera's
+// rays (the main camera when unset).
+//
 //   auto* canvas = root->AddComponent<engine::Canvas>();
 //   auto* scaler = root->AddComponent<engine::CanvasScaler>();
 //   scaler->uiScaleMode = engine::ScaleMode::ScaleWithScreenSize;
@@ -18,14 +25,25 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/DescribeFwd.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
+class Camera;
 class World;
+
+enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
 class Canvas final : public Component {
 public:
     int sortingOrder = 0;
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    Ref<Camera> worldCamera;      // the event camera (and ScreenSpaceCamera's camera)
+    float planeDistance = 100.f;  // ScreenSpaceCamera: world units in front of the camera
+
+    // The render mode that applies: the root canvas's (ScreenSpaceCamera without a camera
+    // is an overlay).
+    RenderMode EffectiveRenderMode() const;
 
     // Screen pixels per user-interface unit: from the CanvasScaler on this object (the root
     // canvas's, for a nested one), else 1.

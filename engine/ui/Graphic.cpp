@@ -5,12 +5,15 @@
 #include <cmath>
 
 #include "engine/core/Describe.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Image.h"
 
 namespace engine {
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {
-    t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    t.Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Field("material", &Graphic::material);
 }
 
 std::string FormatColor(const Color& c) {
@@ -70,7 +73,8 @@ void Image::Describe(TypeBuilder<Image>& t) {
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillClockwise", &Image::fillClockwise)
         .Field("fillOrigin", &Image::fillOrigin)
-        .Field("preserveAspect", &Image::preserveAspect);
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("spriteBorder", &Image::spriteBorder);
 }
 
 // ---- RawImage ---------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 #pragma once
 // Graphics: what a canvas draws. Images, raw images and texts derive from Graphic, which
 // holds the colour and whether the graphic catches touches (raycastTarget). An enabled
-// graphic on an active object under enabled canvases is drawn.
+// graphic on an active object under enabled canvases is drawn, with its material's shader
+// when it has one (else "UI/Default": the vertex colour times the texture).
 //
 //   auto* image = icon->AddComponent<engine::Image>();
 //   image->color = {1, 0, 0, 1};
 //   image->raycastTarget = false;        // touches pass through to what lies below
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 
 #include "engine/core/Color.h"
@@ -15,10 +17,13 @@
 
 namespace engine {
 
+class Material;
+
 class Graphic : public Component {
 public:
     Color color;
     bool raycastTarget = true;
+    std::shared_ptr<Material> material;  // null: the default user-interface material
 
     // Has something to show: a visible colour and, for texts, some text.
     virtual bool HasContent() const = 0;

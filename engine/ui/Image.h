@@ -6,6 +6,14 @@
 //   fill->type = engine::ImageType::Filled;
 //   fill->fillMethod = engine::FillMethod::Horizontal;
 //   fill->fillAmount = 0.25f;               // a quarter shown
+//
+// A sliced image keeps its sprite's borders (spriteBorder: left, bottom, right and top, in
+// sprite pixels, one pixel a rect unit) unscaled and stretches the middle; a tiled one
+// repeats the sprite at its size from the lower-left corner. Fills: Horizontal from the
+// left (origin 0) or right (1); Vertical from the bottom (0) or top (1); Radial90 about a
+// corner (0 lower left, 1 upper left, 2 upper right, 3 lower right); Radial180 about the
+// middle of an edge (0 bottom, 1 left, 2 top, 3 right); Radial360 about the centre,
+// starting towards an edge (0 bottom, 1 right, 2 top, 3 left).
 #include <array>
 #include <memory>
 
@@ -26,6 +34,7 @@ public:
     bool fillClockwise = true;
     int fillOrigin = 0;
     bool preserveAspect = false;
+    std::array<float, 4> spriteBorder{0.f, 0.f, 0.f, 0.f};  // left, bottom, right, top
 
     // Clamps to 0..1, as every fill is.
     void SetFillAmount(float amount);

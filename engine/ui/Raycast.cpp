@@ -1,9 +1,12 @@
 #include "engine/ui/Raycast.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -41,7 +44,7 @@ struct Walk {
             if (all) all->push_back(hit);
             last = hit;
         }
-        if (p.mask && p.mask->Enabled()) {
+        if ((p.mask && p.mask->Enabled()) || (p.shapeMask && p.shapeMask->Enabled())) {
             s.clip = s.hasClip ? Rect::Intersect(s.clip, screen) : screen;
             s.hasClip = true;
             if (!s.clip.Contains(point)) return;  // everything below is clipped away here
@@ -61,6 +64,70 @@ struct Walk {
         Visit(o, r, RootCanvasNode(canvas, r), State{});
     }
 };
+
+// Where the event camera's ray through a screen point meets a world-space canvas's plane,
+// in the canvas's rect units, and how far along the ray; nothing when it misses the plane.
+struct PlaneHit {
+    bool hit = false;
+    glm::vec2 point{0.f};
+    float distance = 0.f;
+};
+
+PlaneHit HitCanvasPlane(World& world, const Canvas& canvas, glm::vec2 screen) {
+    const Camera* camera = canvas.worldCamera.Get();
+    if (!camera) camera = Camera::Main(world);
+    if (!camera || !camera->Enabled() || !camera->GetGameObject().ActiveInHierarchy()) return {};
+    const Ray ray = camera->ScreenPointToRay(screen);
+    const Transform& t = canvas.GetGameObject().GetTransform();
+    const glm::vec3 normal = t.Rotation() * glm::vec3(0.f, 0.f, 1.f);
+    const float along = glm::dot(ray.direction, normal);
+    if (std::abs(along) < 1e-6f) return {};  // the ray runs along the plane
+    const float distance = glm::dot(t.Position() - ray.origin, normal) / along;
+    if (distance < 0.f) return {};  // behind the camera
+    const glm::vec3 local = t.InverseTransformPoint(ray.GetPoint(distance));
+    return {true, {local.x, local.y}, distance};
+}
+
+bool IsWorldSpace(const Canvas& c) {
+    return c.renderMode == RenderMode::WorldSpace;
+}
+
+// Every root canvas's topmost hit under the point, handed to `f` from the top down:
+// screen-space canvases over world-space ones, those by sortingOrder, these nearest first.
+// `f` returns false to stop.
+template <class F>
+void ForEachCanvasHit(World& world, glm::vec2 screen, std::vector<UiHit>* all, F&& f) {
+    static std::vector<Canvas*> canvases;  // reused (main thread only): no allocation per call
+    CollectRootCanvases(world, canvases);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (IsWorldSpace(**it)) continue;
+        Walk walk;
+        walk.point = screen;
+        walk.all = all;
+        walk.Run(**it);
+        if (!f(walk)) return;
+    }
+    // World-space canvases, nearest plane first (few: a selection pass, no buffer).
+    float after = -1.f;
+    for (;;) {
+        const Canvas* next = nullptr;
+        PlaneHit best;
+        for (const Canvas* c : canvases) {
+            if (!IsWorldSpace(*c)) continue;
+            const PlaneHit h = HitCanvasPlane(world, *c, screen);
+            if (!h.hit || h.distance <= after || (next && h.distance >= best.distance)) continue;
+            next = c;
+            best = h;
+        }
+        if (!next) return;
+        after = best.distance;
+        Walk walk;
+        walk.point = best.point;
+        walk.all = all;
+        walk.Run(*next);
+        if (!f(walk)) return;
+    }
+}
 
 }  // namespace
 
@@ -91,30 +158,22 @@ void CollectRootCanvases(World& world, std::vector<Canvas*>& out) {
 }
 
 UiHit RaycastUi(World& world, glm::vec2 screen) {
-    static std::vector<Canvas*> canvases;  // reused (main thread only): no allocation per call
-    CollectRootCanvases(world, canvases);
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        Walk walk;
-        walk.point = screen;
-        walk.Run(**it);
-        if (walk.last.object) return walk.last;
-    }
-    return {};
+    UiHit found;
+    ForEachCanvasHit(world, screen, nullptr, [&](const Walk& walk) {
+        found = walk.last;
+        return !found.object;
+    });
+    return found;
 }
 
 void RaycastAllUi(World& world, glm::vec2 screen, std::vector<UiHit>& out) {
     out.clear();
-    std::vector<Canvas*> canvases;
-    CollectRootCanvases(world, canvases);
     std::vector<UiHit> inCanvas;
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        inCanvas.clear();
-        Walk walk;
-        walk.point = screen;
-        walk.all = &inCanvas;
-        walk.Run(**it);
+    ForEachCanvasHit(world, screen, &inCanvas, [&](const Walk&) {
         out.insert(out.end(), inCanvas.rbegin(), inCanvas.rend());
-    }
+        inCanvas.clear();
+        return true;
+    });
 }
 
 bool IsOverUi(World& world, glm::vec2 screen) {

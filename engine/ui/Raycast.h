@@ -4,7 +4,9 @@
 // every clip above it, with no fade group above it that stops raycasts, and its own canvas
 // has an enabled GraphicRaycaster. The topmost is drawn last: root canvases by
 // sortingOrder (ties: hierarchy order), inside a canvas later siblings over earlier ones and
-// children over parents.
+// children over parents. World-space canvases lie under the screen-space ones, the nearest
+// first: the point reaches one where its event camera's ray (the main camera's when it has
+// none) meets the canvas's plane, and is hit-tested there in the canvas's rect units.
 //
 //   engine::UiHit hit = engine::RaycastUi(world, {540, 960});
 //   if (hit.object) engine::Log::Info("touched {0}", hit.object->Name());

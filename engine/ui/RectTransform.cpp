@@ -100,6 +100,7 @@ UiParts CollectParts(const std::vector<std::unique_ptr<Component>>& list) {
         if (!parts.layoutGroup) parts.layoutGroup = dynamic_cast<LayoutGroup*>(p);
         if (!parts.fitter) parts.fitter = dynamic_cast<ContentSizeFitter*>(p);
         if (!parts.mask) parts.mask = dynamic_cast<RectMask2D*>(p);
+        if (!parts.shapeMask) parts.shapeMask = dynamic_cast<Mask*>(p);
         if (!parts.raycaster) parts.raycaster = dynamic_cast<GraphicRaycaster*>(p);
     }
     return parts;
@@ -161,6 +162,15 @@ RectTransform* RectOf(const GameObject& object) {
 // ---- nodes ------------------------------------------------------------------------------
 
 UiNode RootCanvasNode(const Canvas& canvas, const RectTransform* rect) {
+    if (canvas.renderMode == RenderMode::WorldSpace) {
+        // Its own rectangle, in its own plane: rect units around the pivot.
+        const glm::vec2 size = rect ? glm::max(rect->sizeDelta, glm::vec2(0.f)) : glm::vec2(100.f);
+        const glm::vec2 pivot = rect ? rect->pivot : glm::vec2(0.5f);
+        UiNode n;
+        n.onCanvas = true;
+        n.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+        return n;
+    }
     const glm::vec2 screen = Canvas::ScreenSize();
     const float s = canvas.ScaleFactor();
     const glm::vec2 pivot = rect ? rect->pivot : glm::vec2(0.5f);

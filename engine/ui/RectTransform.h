@@ -35,6 +35,7 @@ class LayoutElement;
 class LayoutGroup;
 class ContentSizeFitter;
 class RectMask2D;
+class Mask;
 class GraphicRaycaster;
 
 // An axis-aligned rectangle: its lower-left corner and its size.
@@ -94,6 +95,7 @@ struct UiParts {
     LayoutGroup* layoutGroup = nullptr;
     ContentSizeFitter* fitter = nullptr;
     RectMask2D* mask = nullptr;
+    Mask* shapeMask = nullptr;
     GraphicRaycaster* raycaster = nullptr;
 };
 

@@ -28,6 +28,7 @@ void RegisterUiComponents() {
     RegisterComponent<GraphicRaycaster>("GraphicRaycaster");
     RegisterComponent<CanvasGroup>("CanvasGroup");
     RegisterComponent<RectMask2D>("RectMask2D");
+    RegisterComponent<Mask>("Mask");
     RegisterComponent<Graphic>("Graphic");
     RegisterComponent<Image>("Image");
     RegisterComponent<RawImage>("RawImage");

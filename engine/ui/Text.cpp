@@ -1,43 +1,18 @@
 #include "engine/ui/Text.h"
 
-#include <cctype>
-
 #include "engine/core/Describe.h"
+#include "engine/font/RichTextTags.h"
+#include "engine/font/TextLayout.h"
 
 namespace engine {
-namespace {
-
-bool IsTagName(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s) {
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '-') return false;
-    }
-    return true;
-}
-
-// The length of a markup tag starting at text[i] ('<'), or 0 when it is not one.
-std::size_t TagLength(std::string_view text, std::size_t i) {
-    const std::size_t close = text.find('>', i + 1);
-    if (close == std::string_view::npos) return 0;
-    std::string_view inner = text.substr(i + 1, close - i - 1);
-    if (inner.find('<') != std::string_view::npos) return 0;
-    if (!inner.empty() && inner[0] == '#') return close - i + 1;  // <#RRGGBB>
-    if (!inner.empty() && inner[0] == '/') inner.remove_prefix(1);
-    std::string_view name = inner.substr(0, inner.find('='));
-    return IsTagName(name) ? close - i + 1 : 0;
-}
-
-}  // namespace
-
 std::string StripRichText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '<') {
-            if (const std::size_t n = TagLength(text, i)) {
-                i += n;
-                continue;
-            }
+        RichTextTag tag;
+        if (text[i] == '<' && ReadRichTextTag(text, i, tag)) {
+            i += tag.length;
+            continue;
         }
         out += text[i++];
     }
@@ -49,7 +24,39 @@ std::string TextBase::DisplayedText() const {
 }
 
 bool TextBase::HasContent() const {
-    return color.a > 0.f && !text.empty() && !DisplayedText().empty();
+    if (color.a <= 0.f || text.empty()) return false;
+    if (!richText) return true;
+    // Something outside the tags, found without a copy (drawing asks every frame).
+    for (std::size_t i = 0; i < text.size();) {
+        RichTextTag tag;
+        if (text[i] != '<' || !ReadRichTextTag(text, i, tag)) return true;
+        i += tag.length;
+    }
+    return false;
+}
+
+glm::vec2 TextBase::PreferredSize() const {
+    if (measuredFontSize_ != fontSize || measuredRichText_ != richText || measuredText_ != text) {
+        measuredSize_ = PreferredTextSize(LayoutRequest({0.f, 0.f}));
+        measuredText_ = text;
+        measuredFontSize_ = fontSize;
+        measuredRichText_ = richText;
+    }
+    return measuredSize_;
+}
+
+TextRequest TextBase::LayoutRequest(glm::vec2 boxSize, float scale) const {
+    TextRequest request;
+    request.text = text;
+    request.richText = richText;
+    request.fontSize = fontSize;
+    const int anchor = static_cast<int>(alignment);
+    request.horizontal = static_cast<HorizontalAlign>(anchor % 3);
+    request.vertical = static_cast<VerticalAlign>(anchor / 3);
+    request.boxSize = boxSize;
+    request.color = color;
+    request.scale = scale;
+    return request;
 }
 
 void TextBase::AppendDumpState(std::string& out) const {

@@ -1,5 +1,5 @@
 // Arbitrary bytes as a content bundle: opened from memory, every asset loaded (clips written
-// to a scratch folder), then unloaded with its objects.
+// to a scratch folder, models decoded as glTF), then unloaded with its objects.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "engine/content/Bundle.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/gltf/Register.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Scratch {
     engine::World world;
     Scratch() {
         engine::Log::SetTerminalEnabled(false);
+        engine::RegisterGltfAssets();
         std::error_code ec;
         ScratchFolder() = std::filesystem::temp_directory_path(ec) /
                           ("vireo-bundle-fuzz-" + std::to_string(::getpid()));

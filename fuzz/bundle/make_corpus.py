@@ -36,3 +36,13 @@ bundle("pictures", [("cover", "texture", "assets/cover.png", png(2, 2), False),
 bundle("content", [("Lamp", "template", "assets/Lamp.json",
                     b'{"objects": [{"name": "Lamp", "children": [{"name": "Bulb", "active": false}]}]}', True),
                    ("intro", "video", "assets/clips/intro.mp4", b"\0\0\0\x18ftypmp42", False)])
+
+# Models from Debian's assimp-testmodels, when installed; stored, so that mutations reach them.
+MODELS = pathlib.Path("/usr/share/assimp/models/glTF2")
+if MODELS.is_dir():
+    box = MODELS / "BoxTextured-glTF"
+    bundle("models", [("box", "model", "assets/box/BoxTextured.gltf", (box / "BoxTextured.gltf").read_bytes(), False),
+                      ("box-buffer", "bytes", "assets/box/BoxTextured0.bin", (box / "BoxTextured0.bin").read_bytes(), False),
+                      ("box-logo", "texture", "assets/box/CesiumLogoFlat.png", (box / "CesiumLogoFlat.png").read_bytes(), False),
+                      ("box-glb", "model", "assets/BoxTextured.glb",
+                       (MODELS / "BoxTextured-glTF-Binary" / "BoxTextured.glb").read_bytes(), False)])

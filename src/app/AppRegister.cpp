@@ -1,6 +1,8 @@
 #include "src/app/AppRegister.h"
 
 #include "engine/core/Describe.h"
+#include "engine/gltf/Register.h"
+#include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 #include "src/app/AppVersionImplementation.h"
 #include "src/app/InitializationScene.h"
@@ -25,6 +27,8 @@ void RegisterAppComponents() {
 
 void RegisterApplication() {
     engine::RegisterUiComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterGltfAssets();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
     RegisterPageComponents();

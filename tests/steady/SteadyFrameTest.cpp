@@ -2,8 +2,15 @@
 // start-up has settled (the lists are filled, the download panel and the splash are gone, no
 // transfer is pending), 300 more frames allocate nothing, counted at the allocator (so the C
 // libraries underneath count too): on the first-start prompts, on the main screen, and with a
-// category's list open.
+// category's list open. Each frame is also rendered headless at 1080 x 1920, the user
+// interface drawn, and left out of the count: Mesa's llvmpipe allocates for every draw call
+// (bench/ui measures the canvas pass's allocations against the driver's for the same draws).
+// The last frame of each case is written to /tmp/vireo-steady-N.png.
 #include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
 
 #include <array>
 #include <chrono>
@@ -16,6 +23,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/gl/HeadlessSurface.h"
+#include "engine/gl/Renderer.h"
+#include "engine/input/Screen.h"
 #include "engine/net/WebRequests.h"
 #include "engine/scenemanager/SceneManager.h"
 #include "engine/storage/DataFolder.h"
@@ -92,8 +102,10 @@ TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
         {"a returning user (the main screen)", true, nullptr, nullptr},
         {"a category's list open, its covers shown", true, "museums", "AccademiaCarrara"},
     };
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        engine::Screen::SetSize(1080, 1920);
         test::TempDir data;
         engine::DataFolder::Set(data.Path());
         auto settings = engine::SettingsStore::InMemory();
@@ -117,11 +129,25 @@ TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
             ASSERT_TRUE(row && row->GetGameObject().ActiveInHierarchy()) << c.shownRow;
         }
 
+        auto surface = engine::CreateHeadlessSurface();
+        ASSERT_TRUE(surface) << surface.error();
+        auto renderer = engine::Renderer::Create(*world, std::move(*surface));
+        ASSERT_TRUE(renderer) << renderer.error();
+        auto render = [&] {
+            engine::Status drawn = (*renderer)->RenderNow(*world);
+            EXPECT_TRUE(drawn) << drawn.error();
+        };
+        for (int i = 0; i < 3; ++i) {  // uploads, the texts' first layouts
+            world->RunFrame(1 / 60.0);
+            render();
+        }
+
         std::array<long, kSteadyFrames> perFrame{};
         for (long& count : perFrame) {
             const long before = bench::Allocations();
             world->RunFrame(1 / 60.0);
             count = bench::Allocations() - before;
+            render();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         long total = 0;
@@ -132,6 +158,12 @@ TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
                 frames += " " + std::to_string(i) + ":" + std::to_string(perFrame[i]);
         }
         EXPECT_EQ(total, 0) << "allocations in steady frames (frame:count):" << frames;
+        if (auto shot = (*renderer)->ReadFrame()) {
+            const std::string file = "/tmp/vireo-steady-" + std::to_string(++index) + ".png";
+            stbi_write_png(file.c_str(), shot->width, shot->height, 4, shot->rgba.data(),
+                           shot->width * 4);
+        }
+        renderer->reset();
 
         world.reset();
         engine::Settings::Use(nullptr);

@@ -20,6 +20,10 @@ Process::Process(const std::vector<std::string>& argv) {
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        // Programs under test run headless wherever the tests run; one that needs a display
+        // is started through xvfb-run, which gives it its own.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
-// Runs a program as a child process for end-to-end tests, capturing its output.
+// Runs a program as a child process for end-to-end tests, capturing its output. The child
+// sees no DISPLAY or WAYLAND_DISPLAY, so programs run headless.
 //
 //   Process p({binary, "run", "--frames", "10"});
 //   p.Signal(SIGTERM);                     // optional

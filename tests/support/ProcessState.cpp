@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
+#include "engine/font/TextLayout.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/net/WebRequests.h"
@@ -40,6 +41,7 @@ void ProcessState::Reset() {
     engine::Screen::Reset();
     engine::DataFolder::Reset();
     engine::Resources::ResetRoot();
+    engine::ResetFonts();  // loaded from the resources root
     engine::LocationService::Reset();
     engine::LinkHandler::Reset();
     engine::Culture::UseDevice();
@@ -50,6 +52,7 @@ void ProcessState::Reset() {
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
     engine::RenderSettings::Reset();
     engine::Shader::ResetGlobals();
+    engine::Shader::ResetRegistry();
     // AR layer.
     arsdk::ArSession::Reset();
     // Application.

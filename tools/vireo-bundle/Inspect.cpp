@@ -9,6 +9,7 @@
 
 #include "engine/content/Bundle.h"
 #include "engine/content/Texture.h"
+#include "engine/core/World.h"
 
 namespace vireo::bundletool {
 namespace {
@@ -41,6 +42,15 @@ engine::Status CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInf
         case engine::AssetType::Video:
         case engine::AssetType::Audio:
             return bundle.ReadAssetBytes(a.name, bytes);
+        case engine::AssetType::Mesh:
+        case engine::AssetType::Material:
+        case engine::AssetType::Shader:
+        case engine::AssetType::Model:
+            // Decoded by the libraries the tool registered; read whole otherwise.
+            if (engine::FindAssetDecoder(a.type)) return bundle.LoadAsset(a.name).status();
+            return bundle.ReadAssetBytes(a.name, bytes);
+        case engine::AssetType::RenderTexture:
+            return engine::Status::Error("render textures are not stored in bundles");
     }
     return engine::Status::Error("unknown asset type");
 }
@@ -69,6 +79,7 @@ int ListBundle(const std::filesystem::path& file, std::ostream& out, std::ostrea
 }
 
 int VerifyBundle(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+    engine::World world;  // where models build their object trees
     auto bundle = Open(file, err);
     if (!bundle) return 1;
     std::size_t failed = 0;

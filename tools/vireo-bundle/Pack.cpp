@@ -45,6 +45,7 @@ engine::AssetType TypeForExtension(std::string extension) {
     if (extension == ".mp4" || extension == ".webm" || extension == ".mov")
         return engine::AssetType::Video;
     if (extension == ".txt") return engine::AssetType::Text;
+    if (extension == ".gltf" || extension == ".glb") return engine::AssetType::Model;
     if (extension == ".wav" || extension == ".ogg" || extension == ".mp3")
         return engine::AssetType::Audio;
     return engine::AssetType::Bytes;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/core/Log.h"
+#include "engine/gltf/Register.h"
 #include "tools/common/SameFile.h"
 #include "tools/vireo-bundle/Inspect.h"
 #include "tools/vireo-bundle/Pack.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         "Every file below DIR becomes an asset; links and names starting with '.' are skipped.\n"
         "Type by extension (any case): .png .jpg .jpeg texture, .json template, .mp4 .webm .mov "
         "video, .wav .ogg .mp3 audio,\n"
-        ".txt text, anything else bytes.\n"
+        ".gltf .glb model, .txt text, anything else bytes.\n"
         "Name: the path below DIR without its extension, folders joined with '/'\n"
         "('cover.png' is \"cover\", 'ui/star.png' is \"ui/star\"). Two files with one name are an "
         "error.");
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     std::string verifyFile;
     CLI::App* verify = app.add_subcommand("verify",
                                           "Check that every asset of a bundle loads (textures "
-                                          "decode, templates are JSON object trees)");
+                                          "and models decode, templates are JSON object "
+                                          "trees)");
     verify->add_option("FILE", verifyFile, "Bundle file")->required();
 
     const std::string first = argc > 1 ? argv[1] : "";
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     }
     CLI11_PARSE(app, argc, argv);
     engine::Log::SetTerminalEnabled(false);  // failures are reported below, once
+    engine::RegisterGltfAssets();
 
     if (*pack) {
         if (name.empty())

@@ -1,5 +1,6 @@
-// vireo: the application. `vireo run` runs it headless (or one scene file with --scene);
-// `vireo demo` runs it against a loopback content server holding the demo catalogue.
+// vireo: the application. `vireo run` runs it, in a window where there is a display and
+// headless elsewhere (or one scene file with --scene); `vireo demo` runs it against a
+// loopback content server holding the demo catalogue.
 #include <CLI/CLI.hpp>
 
 #include <fstream>
@@ -45,7 +46,8 @@ struct AppOptions {
     bool noAnchors = false;
     std::string camera = "synthetic";
     bool noTorch = false;
-    std::string content;  // demo: the served folder
+    std::string content;    // demo: the served folder
+    std::string dumpShots;  // a folder for a picture at every dump of the script
 };
 
 // The program's scenes, by index: the bootstrap scene loads the main scene.
@@ -137,6 +139,16 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
                    "The AR camera: synthetic[:SCENE.json] (default: an empty room), video:FILE "
                    "or v4l2[:DEVICE]");
     cmd.add_flag("--no-torch", app.noTorch, "A device without a torch (the AR layer refuses it)");
+    auto* window = cmd.add_flag_callback(
+        "--window", [&o] { o.display = engine::DisplayChoice::Window; },
+        "Show the run in a window (default where DISPLAY or WAYLAND_DISPLAY is set)");
+    cmd.add_flag_callback(
+           "--headless", [&o] { o.display = engine::DisplayChoice::Headless; },
+           "Run without a window, drawing only for pictures (default without a display)")
+        ->excludes(window);
+    cmd.add_option("--shot", o.shot, "Save a picture of the last frame to this PNG file at exit");
+    cmd.add_option("--dump-shots", app.dumpShots,
+                   "Save a picture at every dump of the script into this folder (NN-LABEL.png)");
 }
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
@@ -177,6 +189,16 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         }
         player = std::make_unique<engine::ScriptPlayer>(std::move(script).value());
         player->SetCameraShots(arsdk::ArTracking::PlayShot);
+        if (!app.dumpShots.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(app.dumpShots, ec);
+            if (ec) {
+                std::cerr << "vireo: --dump-shots: cannot create " << app.dumpShots << ": "
+                          << ec.message() << "\n";
+                return 2;
+            }
+            player->SetPictureFolder(app.dumpShots);
+        }
     }
     if (!app.resources.empty()) engine::Resources::SetRoot(app.resources);
     if (engine::SystemLanguage l;
@@ -205,7 +227,7 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
     engine::Host host(std::move(options));
     if (!host.Ready()) {
         std::cerr << "vireo: " << host.Error() << "\n";
-        return 1;
+        return host.ErrorExitCode();
     }
     if (!app.scene.empty()) {
         if (!LoadSceneFile(host.GetWorld(), app.scene)) return 1;
@@ -234,12 +256,15 @@ int main(int argc, char** argv) {
     CLI::App app{"Vireo: the AR catalogue application", "vireo"};
     app.require_subcommand(1);
 
+    // The program shows a window where there is a display.
     engine::HostOptions runOptions;
+    runOptions.display = engine::DisplayChoice::Auto;
     AppOptions runApp;
-    CLI::App* run = app.add_subcommand("run", "Run the application headless");
+    CLI::App* run = app.add_subcommand("run", "Run the application");
     AddRunOptions(*run, runOptions, runApp);
 
     engine::HostOptions demoOptions;
+    demoOptions.display = engine::DisplayChoice::Auto;
     AppOptions demoApp;
     CLI::App* demo = app.add_subcommand(
         "demo", "Run the application against a loopback server holding the demo catalogue");

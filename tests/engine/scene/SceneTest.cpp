@@ -118,7 +118,7 @@ const char* kLampTemplate = R"({"objects": [
                     {"target": "spare", "method": "SetIntensity", "argument": 9}],
         "onValue": [{"target": "main", "method": "SetLabel"}]}}],
    "children": [
-     {"name": "Bulb", "id": "bulb", "active": false},
+     {"name": "Bulb", "id": "bulb", "active": false, "layer": 5, "tag": "Light"},
      {"name": "Spare", "components": [{"type": "Lamp", "id": "spare", "enabled": false,
                                        "fields": {"partner": {"ref": "main"}}}]}]}]})";
 
@@ -155,6 +155,10 @@ TEST_F(Fixture, TemplateFieldsReferencesAndEventsSurviveTwoInstantiations) {
         Lamp* spare = copy->GetTransform().Find("Spare")->GetGameObject().GetComponent<Lamp>();
         EXPECT_EQ(lamp->glow.Get(), bulb);
         EXPECT_FALSE(bulb->ActiveSelf());
+        EXPECT_EQ(bulb->Layer(), 5);
+        EXPECT_EQ(bulb->Tag(), "Light");
+        EXPECT_EQ(copy->Layer(), 0);
+        EXPECT_EQ(copy->Tag(), "Untagged");
         EXPECT_EQ(lamp->partner.Get(), spare);
         EXPECT_EQ(spare->partner.Get(), lamp);
         EXPECT_FALSE(spare->Enabled());
@@ -224,6 +228,8 @@ TEST_F(Fixture, ErrorsNameThePlaceAndBuildNothing) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Switch", "fields": {"onClick": []}}]}]})",
          "event bindings belong under \"events\""},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "object 'A': unknown key \"colour\""},
+        {R"({"objects": [{"name": "A", "layer": 32}]})",
+         "object 'A': \"layer\" must be a whole number from 0 to 31"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Lamp", "fields": {"tint": "red"}}]}]}]})",
          "object 'B': component Lamp: field 'tint'"},
     };

@@ -2,7 +2,9 @@
 // scene from a scene file that pass, and that fail with the line, the reason and the dump.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/Describe.h"
@@ -12,6 +14,7 @@
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
 #include "engine/input/Screen.h"
+#include "engine/render/Graphics.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/ui/Canvas.h"
@@ -43,12 +46,14 @@ expect hidden Panel
 expect text Price: 12 EUR
 expect log "Link (headless): tel:1"
 dump
+dump search-results
+shot "pictures/the list.png"
 
 quit
 )";
     const auto s = ParseScript(text, "all.script");
     ASSERT_TRUE(s) << s.error();
-    ASSERT_EQ(s->commands.size(), 19u);
+    ASSERT_EQ(s->commands.size(), 21u);
     const auto& c = s->commands;
     EXPECT_EQ(c[0].action, ScriptAction::TapName);
     EXPECT_EQ(c[0].name, "Start");
@@ -80,8 +85,12 @@ quit
     EXPECT_EQ(c[15].text, "Price: 12 EUR");
     EXPECT_EQ(c[16].text, "Link (headless): tel:1");
     EXPECT_EQ(c[17].action, ScriptAction::Dump);
-    EXPECT_EQ(c[18].action, ScriptAction::Quit);
-    EXPECT_EQ(c[18].line, 21);
+    EXPECT_EQ(c[17].name, "");
+    EXPECT_EQ(c[18].name, "search-results");
+    EXPECT_EQ(c[19].action, ScriptAction::Shot);
+    EXPECT_EQ(c[19].text, "pictures/the list.png");
+    EXPECT_EQ(c[20].action, ScriptAction::Quit);
+    EXPECT_EQ(c[20].line, 23);
 }
 
 TEST(ScriptParse, ClearUntilHiddenAndLocation) {
@@ -134,7 +143,11 @@ TEST(ScriptParse, ErrorsNameEveryBadLine) {
         {"expect visible", "expected expect visible|hidden NAME"},
         {"expect visible A B", "expected expect visible NAME"},
         {"expect text", "expected expect visible|hidden NAME"},
-        {"dump now", "dump takes nothing after it"},
+        {"dump two words", "expected dump or dump LABEL"},
+        {"dump ../up", "dump LABEL: the label is letters, digits, '-' and '_'"},
+        {"shot", "expected shot FILE.png"},
+        {"shot a.png b.png", "expected shot FILE.png"},
+        {"quit now", "quit takes nothing after it"},
         {"tap \"Unclosed", "unterminated quoted text"},
         {"tap \"A\"B", "quoted text must be followed by a space"},
         {"tap \"\"", "the name is empty"},
@@ -381,6 +394,8 @@ TEST(ScriptRun, FailuresSayWhatWasWrong) {
         {"tap Open\nuntil hidden Panel 0.2\n",
          "demo.script:2: until hidden Panel 0.2: 'Panel' is still visible after 0.2 s"},
         {"clear Title\n", "demo.script:1: clear Title: 'Title' has no text input"},
+        {"shot screen.png\n",
+         "demo.script:1: shot screen.png: no picture of the screen: No renderer"},
     };
     LogCapture quiet;
     for (const Case& c : cases) {
@@ -421,38 +436,99 @@ TEST(ScriptRun, CameraShotsGoToTheRunsCameraWhichMayRefuse) {
     EXPECT_EQ(run.Play(), 1);
     EXPECT_NE(run.player->Result().message.find("no camera in this run plays shots"),
               std::string::npos);
-}
+    // A renderer stand-in: a 3x2 picture whose first byte counts the renders before it.
+    class CountingRenderer final : public RenderBackend {
+    public:
+        int renders = 0;
+        CountingRenderer() { Graphics::SetBackend(this); }
+        ~CountingRenderer() override { Graphics::SetBackend(nullptr); }
+        Status Blit(const Texture&, RenderTexture*, Material*, int) override { return Unused(); }
+        Result<std::vector<std::uint8_t>> ReadPixels(const RenderTexture&) override {
+            return Unused();
+        }
+        Result<std::vector<float>> ReadPixelsFloat(const RenderTexture&) override {
+            return Unused();
+        }
+        Status RenderNow(World&) override {
+            ++renders;
+            return {};
+        }
+        Result<Picture> ReadFrame() override {
+            Picture p{3, 2, std::vector<std::uint8_t>(24, 255)};
+            p.rgba[0] = static_cast<std::uint8_t>(renders);
+            return p;
+        }
 
-TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {
-    LogCapture quiet;
-    {
-        ScriptedRun run("quit\nexpect text Nowhere\n");
-        EXPECT_EQ(run.Play(), 0);
-        EXPECT_TRUE(run.world.QuitRequested());
-    }
-    ScriptedRun run("tap 900 50\ndump\n");
-    Screen::SetSize(500, 1000);  // as --screen 500x1000 would
-    EXPECT_EQ(run.Play(), 0) << run.err.str();
-    EXPECT_NE(run.out.str().find("screen 500x1000\n"), std::string::npos);
-    // The home page's buttons sit at the same units, so "Later" is now off screen.
-    // The home page's buttons keep their places in interface units: below the smaller screen.
-    EXPECT_NE(run.out.str().find("    Status  text \"Ready\"  @0,850 500x100\n    (3 objects not "
-                                 "visible: Open .. Slow)\n"),
-              std::string::npos)
-        << run.out.str();
-}
+    private:
+        static Status Unused() { return Status::Error("not drawn here"); }
+    };
 
-TEST(ScriptRun, ScriptsLoadFromFiles) {
-    vireo::test::TempDir dir;
-    const auto path = (dir.Path() / "walk.script").string();
-    {
-        std::ofstream f(path);
-        f << "expect visible Open\nexpect texts Welcome\n";
+    // The width and height a PNG file's header gives, or (0, 0) when it is not one.
+    glm::ivec2 PngSize(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        unsigned char h[24] = {};
+        if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N') return {};
+        auto be = [&](int at) {
+            return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3];
+        };
+        return {be(16), be(20)};
     }
-    const auto s = LoadScriptFile(path);
-    EXPECT_FALSE(s);
-    EXPECT_EQ(s.error(), path + ":2: expect what? (visible, hidden, text or log; got 'texts')\n");
-}
+
+    TEST(ScriptRun, ShotsAndDumpsSavePicturesOfTheScreenRenderedForThem) {
+        LogCapture quiet;
+        vireo::test::TempDir dir;
+        std::filesystem::create_directory(dir.Path() / "dumps");
+        CountingRenderer renderer;
+        ScriptedRun run("dump\nshot " + (dir.Path() / "own.png").string() +
+                        "\ntap Open\ndump panel-open\n");
+        run.player->SetPictureFolder(dir.Path() / "dumps");
+        EXPECT_EQ(run.Play(), 0) << run.err.str();
+        EXPECT_EQ(renderer.renders, 3);
+        for (const char* name : {"dumps/01-screen.png", "own.png", "dumps/02-panel-open.png"})
+            EXPECT_EQ(PngSize(dir.Path() / name), glm::ivec2(3, 2)) << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "dumps"), {}), 2);
+
+        // A picture that cannot be written fails the script at its line.
+        const std::string nowhere = (dir.Path() / "missing" / "x.png").string();
+        ScriptedRun fails("shot " + nowhere + "\n");
+        EXPECT_EQ(fails.Play(), 1);
+        EXPECT_EQ(fails.player->Result().message, "demo.script:1: shot " + nowhere +
+                                                      ": cannot write " + nowhere +
+                                                      ": No such file or directory");
+    }
+
+    TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {
+        LogCapture quiet;
+        {
+            ScriptedRun run("quit\nexpect text Nowhere\n");
+            EXPECT_EQ(run.Play(), 0);
+            EXPECT_TRUE(run.world.QuitRequested());
+        }
+        ScriptedRun run("tap 900 50\ndump\n");
+        Screen::SetSize(500, 1000);  // as --screen 500x1000 would
+        EXPECT_EQ(run.Play(), 0) << run.err.str();
+        EXPECT_NE(run.out.str().find("screen 500x1000\n"), std::string::npos);
+        // The home page's buttons sit at the same units, so "Later" is now off screen.
+        // The home page's buttons keep their places in interface units: below the smaller screen.
+        EXPECT_NE(
+            run.out.str().find("    Status  text \"Ready\"  @0,850 500x100\n    (3 objects not "
+                               "visible: Open .. Slow)\n"),
+            std::string::npos)
+            << run.out.str();
+    }
+
+    TEST(ScriptRun, ScriptsLoadFromFiles) {
+        vireo::test::TempDir dir;
+        const auto path = (dir.Path() / "walk.script").string();
+        {
+            std::ofstream f(path);
+            f << "expect visible Open\nexpect texts Welcome\n";
+        }
+        const auto s = LoadScriptFile(path);
+        EXPECT_FALSE(s);
+        EXPECT_EQ(s.error(),
+                  path + ":2: expect what? (visible, hidden, text or log; got 'texts')\n");
+    }
 
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,313 @@
+// A 200,978-triangle model read from a generated .glb in a content bundle, drawn by the
+// renderer at 1080x1920 (its material on Unlit/Color, so both sides shade the same way),
+// against the model's own buffers (positions, normals, indices) drawn with plain
+// glDrawElements by a minimal program into a frame buffer of the same size, in the same
+// process and context. The model's loading time
+// is printed against reading its bytes from the bundle.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "bench/support/Goals.h"
+#include "engine/content/Bundle.h"
+#include "engine/content/BundleWriter.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/gl/HeadlessSurface.h"
+#include "engine/gl/Renderer.h"
+#include "engine/gltf/Register.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/Template.h"
+
+namespace {
+
+constexpr int kSide = 318;  // vertices per side: 2 * 317 * 317 = 200,978 triangles
+constexpr int kWidth = 1080, kHeight = 1920;
+
+void Put(std::vector<std::uint8_t>& out, const void* data, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), p, p + n);
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    Put(out, &v, 4);
+}
+
+// A grid of kSide x kSide vertices over the unit square, one red material.
+std::vector<std::uint8_t> GridGlb() {
+    std::vector<std::uint8_t> bin;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float p[3] = {x / float(kSide - 1) - 0.5f, y / float(kSide - 1) - 0.5f, 0.f};
+            Put(bin, p, sizeof p);
+        }
+    const std::size_t positionBytes = bin.size();
+    std::size_t indexCount = 0;
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const auto i = static_cast<std::uint32_t>(y * kSide + x);
+            const auto side = static_cast<std::uint32_t>(kSide);
+            for (std::uint32_t v : {i, i + 1, i + side + 1, i, i + side + 1, i + side})
+                Put32(bin, v);
+            indexCount += 6;
+        }
+    const int vertices = kSide * kSide;
+    std::string json = fmt::format(
+        R"({{"asset":{{"version":"2.0"}},"scene":0,"scenes":[{{"nodes":[0]}}],)"
+        R"("nodes":[{{"name":"Grid","mesh":0}}],)"
+        R"("meshes":[{{"primitives":[{{"attributes":{{"POSITION":0}},"indices":1,"material":0}}]}}],)"
+        R"("materials":[{{"pbrMetallicRoughness":{{"baseColorFactor":[1,0,0,1]}}}}],)"
+        R"("buffers":[{{"byteLength":{}}}],)"
+        R"("bufferViews":[{{"buffer":0,"byteLength":{}}},{{"buffer":0,"byteOffset":{},"byteLength":{}}}],)"
+        R"("accessors":[{{"bufferView":0,"componentType":5126,"count":{},"type":"VEC3",)"
+        R"("min":[-0.5,-0.5,0],"max":[0.5,0.5,0]}},)"
+        R"({{"bufferView":1,"componentType":5125,"count":{},"type":"SCALAR"}}]}})",
+        bin.size(), positionBytes, positionBytes, bin.size() - positionBytes, vertices, indexCount);
+    while (json.size() % 4) json += ' ';
+    std::vector<std::uint8_t> glb = {'g', 'l', 'T', 'F'};
+    Put32(glb, 2);
+    Put32(glb, static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
+    Put32(glb, static_cast<std::uint32_t>(json.size()));
+    Put32(glb, 0x4E4F534A);
+    Put(glb, json.data(), json.size());
+    Put32(glb, static_cast<std::uint32_t>(bin.size()));
+    Put32(glb, 0x004E4942);
+    Put(glb, bin.data(), bin.size());
+    return glb;
+}
+
+struct Scene {
+    engine::World world;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::shared_ptr<engine::Bundle> bundle;
+    std::shared_ptr<engine::ModelAsset> model;
+    std::filesystem::path file;
+    std::string error;
+
+    Scene() {
+        engine::Screen::SetSize(kWidth, kHeight);
+        auto surface = engine::CreateHeadlessSurface();
+        if (!surface) {
+            error = surface.error();
+            return;
+        }
+        auto made = engine::Renderer::Create(world, std::move(*surface));
+        if (!made) {
+            error = made.error();
+            return;
+        }
+        renderer = std::move(*made);
+        engine::RegisterGltfAssets();
+        file = std::filesystem::temp_directory_path() /
+               ("vireo-gltf-bench-" + std::to_string(::getpid()) + ".bundle");
+        engine::BundleWriter writer("bench");
+        writer.Add("grid", engine::AssetType::Model, "assets/grid.glb", GridGlb());
+        if (engine::Status s = writer.Write(file); !s) {
+            error = s.error();
+            return;
+        }
+        engine::BundleOptions options;
+        options.world = &world;
+        auto opened = engine::Bundle::LoadFromFile(file, options);
+        if (!opened) {
+            error = opened.error();
+            return;
+        }
+        bundle = *opened;
+        auto loaded = bundle->LoadAsset<engine::ModelAsset>("grid");
+        if (!loaded) {
+            error = loaded.error();
+            return;
+        }
+        model = *loaded;
+        model->Materials()[0]->SetShader(engine::Shader::Find("Unlit/Color"));
+        engine::GameObject* eye = world.CreateObject("Camera");
+        eye->GetTransform().SetPosition({0, 0, -1});
+        auto* camera = eye->AddComponent<engine::Camera>();
+        camera->clearFlags = engine::CameraClearFlags::SolidColor;
+        camera->fieldOfView = 60.f;
+        engine::Instantiate(*model->Template()->Root());
+        world.RunFrame(1 / 60.0);
+    }
+    ~Scene() {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    static Scene& Get() {
+        static Scene scene;
+        return scene;
+    }
+};
+
+// The same buffers (positions, the normals the loader computed, indices) with the least GL can
+// do: one program, one vertex array, one draw.
+struct RawDraw {
+    GLuint program = 0, vao = 0, buffers[3] = {}, framebuffer = 0, renderbuffers[2] = {};
+    GLint matrix = -1, bend = -1;
+    GLsizei count = 0;
+
+    explicit RawDraw(const engine::Mesh& mesh) {
+        const char* vs =
+            "#version 300 es\nlayout(location = 0) in vec3 p; layout(location = 1) in vec3 n;\n"
+            "uniform mat4 m; uniform float k;\n"
+            "void main() { gl_Position = m * vec4(p + k * n, 1.0); }\n";
+        const char* fs =
+            "#version 300 es\nprecision mediump float; out vec4 c;\n"
+            "void main() { c = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+        program = glCreateProgram();
+        for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+            GLuint s = glCreateShader(stage);
+            glShaderSource(s, 1, &source, nullptr);
+            glCompileShader(s);
+            glAttachShader(program, s);
+            glDeleteShader(s);
+        }
+        glLinkProgram(program);
+        matrix = glGetUniformLocation(program, "m");
+        bend = glGetUniformLocation(program, "k");
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(3, buffers);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * 12),
+                     mesh.positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.normals.size() * 12),
+                     mesh.normals.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        count = static_cast<GLsizei>(mesh.indices.size());
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(2, renderbuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  renderbuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  renderbuffers[1]);
+    }
+    ~RawDraw() {
+        glDeleteProgram(program);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(3, buffers);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(2, renderbuffers);
+    }
+    void Frame(const float* viewProjection) const {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program);
+        glUniformMatrix4fv(matrix, 1, GL_FALSE, viewProjection);
+        glUniform1f(bend, 0.f);
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glFinish();
+    }
+};
+
+// Frames of both kinds one after the other, each timed on its own, so that the machine's
+// other load falls on both alike.
+void BM_ModelFrameAgainstRawDraw(benchmark::State& state) {
+    Scene& scene = Scene::Get();
+    if (!scene.model) return state.SkipWithError(scene.error.c_str());
+    scene.renderer->Surface().MakeCurrent();
+    auto* eye = scene.world.Find("Camera")->GetComponent<engine::Camera>();
+    const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
+    RawDraw raw(*scene.model->Meshes()[0]);
+    raw.Frame(&vp[0][0]);
+    for (int i = 0; i < 2; ++i) scene.renderer->RenderNow(scene.world).IgnoreError();
+    glFinish();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration rawTime{}, modelTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        raw.Frame(&vp[0][0]);
+        const auto t1 = Clock::now();
+        if (engine::Status s = scene.renderer->RenderNow(scene.world); !s)
+            return state.SkipWithError(s.error().c_str());
+        glFinish();
+        const auto t2 = Clock::now();
+        rawTime += t1 - t0;
+        modelTime += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(rawTime).count() / n;
+    state.counters["model_ms"] = std::chrono::duration<double, std::milli>(modelTime).count() / n;
+}
+BENCHMARK(BM_ModelFrameAgainstRawDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Reading the model's entry, and decoding it into meshes, materials and objects.
+void BM_ReadModelBytes(benchmark::State& state) {
+    Scene& scene = Scene::Get();
+    if (!scene.model) return state.SkipWithError(scene.error.c_str());
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        if (engine::Status s = scene.bundle->ReadAssetBytes("grid", bytes); !s)
+            return state.SkipWithError(s.error().c_str());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_ReadModelBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LoadModel(benchmark::State& state) {
+    Scene& scene = Scene::Get();
+    if (!scene.model) return state.SkipWithError(scene.error.c_str());
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        if (engine::Status s = scene.bundle->ReadAssetBytes("grid", bytes); !s)
+            return state.SkipWithError(s.error().c_str());
+        auto model = engine::LoadGltfModel("grid", bytes, *scene.bundle);
+        if (!model) return state.SkipWithError(model.error().c_str());
+        benchmark::DoNotOptimize(model->get());
+    }
+}
+BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    const std::string kFrames = "BM_ModelFrameAgainstRawDraw/min_time:3.000";
+    if (r.counters.count(kFrames))
+        goals.RatioAtMost(
+            "model frame / raw glDrawElements (200,978 triangles from a .glb, 1080x1920)",
+            r.counters.at(kFrames).at("model_ms"), r.counters.at(kFrames).at("raw_ms"), 1.2, "ms");
+    const auto seconds = [&r](const char* run) {
+        auto it = r.seconds.find(run);
+        return it == r.seconds.end() ? 0.0 : it->second;
+    };
+    const double load = seconds("BM_LoadModel/min_time:1.000");
+    const double read = seconds("BM_ReadModelBytes/min_time:1.000");
+    if (load > 0 && read > 0)
+        std::printf("loading the model: %.1f ms, reading its entry: %.1f ms (%.1fx)\n", load * 1e3,
+                    read * 1e3, load / read);
+    return goals.Finish();
+}

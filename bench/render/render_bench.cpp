@@ -1,0 +1,250 @@
+// The renderer's frame over one 200,000-triangle mesh at 1080x1920 (a camera and one mesh
+// renderer, Unlit/Color) against the same triangles drawn with plain glDrawElements by a
+// minimal program into a frame buffer of the same size, in the same process and context
+// (the goal is checked on frames taken in turns, the benchmark runs print each alone);
+// and the heap allocations of a steady frame, against those of the plain draw (the driver's
+// own), so that what the renderer adds shows.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/support/CountAllocations.h"
+#include "bench/support/Goals.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/gl/HeadlessSurface.h"
+#include "engine/gl/Renderer.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+
+namespace {
+
+constexpr int kSide = 318;  // vertices per side: 2 * 317 * 317 = 200,978 triangles
+constexpr int kWidth = 1080, kHeight = 1920;
+
+std::shared_ptr<engine::Mesh> Grid() {
+    auto mesh = std::make_shared<engine::Mesh>("grid");
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            mesh->positions.push_back(
+                {x / float(kSide - 1) - 0.5f, y / float(kSide - 1) - 0.5f, 0.f});
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const auto i = static_cast<std::uint32_t>(y * kSide + x);
+            const auto side = static_cast<std::uint32_t>(kSide);
+            mesh->indices.insert(mesh->indices.end(),
+                                 {i, i + 1, i + side + 1, i, i + side + 1, i + side});
+        }
+    mesh->MarkChanged();
+    return mesh;
+}
+
+struct Scene {
+    engine::World world;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::shared_ptr<engine::Mesh> mesh = Grid();
+    std::string error;
+
+    Scene() {
+        engine::Screen::SetSize(kWidth, kHeight);
+        auto surface = engine::CreateHeadlessSurface();
+        if (!surface) {
+            error = surface.error();
+            return;
+        }
+        auto made = engine::Renderer::Create(world, std::move(*surface));
+        if (!made) {
+            error = made.error();
+            return;
+        }
+        renderer = std::move(*made);
+        engine::GameObject* eye = world.CreateObject("Camera");
+        eye->GetTransform().SetPosition({0, 0, -1});
+        auto* camera = eye->AddComponent<engine::Camera>();
+        camera->clearFlags = engine::CameraClearFlags::SolidColor;
+        camera->fieldOfView = 60.f;
+        engine::GameObject* o = world.CreateObject("Grid");
+        o->AddComponent<engine::MeshFilter>()->mesh = mesh;
+        auto material =
+            std::make_shared<engine::Material>("red", engine::Shader::Find("Unlit/Color"));
+        material->SetColor("_Color", {1, 0, 0, 1});
+        o->AddComponent<engine::MeshRenderer>()->sharedMaterials = {material};
+        world.RunFrame(1 / 60.0);
+    }
+    static Scene& Get() {
+        static Scene scene;
+        return scene;
+    }
+};
+
+// The same triangles with the least GL can do: one program, one buffer pair, one draw.
+struct RawDraw {
+    GLuint program = 0, vao = 0, buffers[2] = {}, framebuffer = 0, renderbuffers[2] = {};
+    GLint matrix = -1;
+    GLsizei count = 0;
+
+    explicit RawDraw(const engine::Mesh& mesh) {
+        const char* vs =
+            "#version 300 es\nlayout(location = 0) in vec3 p; uniform mat4 m;\n"
+            "void main() { gl_Position = m * vec4(p, 1.0); }\n";
+        const char* fs =
+            "#version 300 es\nprecision mediump float; out vec4 c;\n"
+            "void main() { c = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+        program = glCreateProgram();
+        for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+            GLuint s = glCreateShader(stage);
+            glShaderSource(s, 1, &source, nullptr);
+            glCompileShader(s);
+            glAttachShader(program, s);
+            glDeleteShader(s);
+        }
+        glLinkProgram(program);
+        matrix = glGetUniformLocation(program, "m");
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(2, buffers);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * 12),
+                     mesh.positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        count = static_cast<GLsizei>(mesh.indices.size());
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(2, renderbuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  renderbuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  renderbuffers[1]);
+    }
+    ~RawDraw() {
+        glDeleteProgram(program);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(2, buffers);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(2, renderbuffers);
+    }
+    void Frame(const float* viewProjection) const {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(program);
+        glUniformMatrix4fv(matrix, 1, GL_FALSE, viewProjection);
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glFinish();
+    }
+};
+
+void Allocations(benchmark::State& state, long before) {
+    state.counters["allocs_per_frame"] = static_cast<double>(vireo::bench::Allocations() - before) /
+                                         static_cast<double>(state.iterations());
+}
+
+void BM_RawDrawElements(benchmark::State& state) {
+    Scene& scene = Scene::Get();
+    if (!scene.renderer) return state.SkipWithError(scene.error.c_str());
+    scene.renderer->Surface().MakeCurrent();
+    auto* eye = scene.world.Find("Camera")->GetComponent<engine::Camera>();
+    const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
+    RawDraw raw(*scene.mesh);
+    raw.Frame(&vp[0][0]);
+    const long before = vireo::bench::Allocations();
+    for (auto _ : state) raw.Frame(&vp[0][0]);
+    Allocations(state, before);
+}
+BENCHMARK(BM_RawDrawElements)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_RendererFrame(benchmark::State& state) {
+    Scene& scene = Scene::Get();
+    if (!scene.renderer) return state.SkipWithError(scene.error.c_str());
+    for (int i = 0; i < 2; ++i) scene.renderer->RenderNow(scene.world).IgnoreError();
+    glFinish();
+    const long before = vireo::bench::Allocations();
+    for (auto _ : state) {
+        if (engine::Status s = scene.renderer->RenderNow(scene.world); !s)
+            return state.SkipWithError(s.error().c_str());
+        glFinish();
+    }
+    Allocations(state, before);
+}
+BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The two frames taken in turns, so that a busy machine slows both alike: the medians of
+// each, in ms.
+std::pair<double, double> InterleavedMedians(int pairs) {
+    Scene& scene = Scene::Get();
+    if (!scene.renderer) return {0, 0};
+    scene.renderer->Surface().MakeCurrent();
+    auto* eye = scene.world.Find("Camera")->GetComponent<engine::Camera>();
+    const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
+    RawDraw raw(*scene.mesh);
+    std::vector<double> renderer, plain;
+    auto ms = [](auto&& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (int i = 0; i < pairs; ++i) {
+        plain.push_back(ms([&] { raw.Frame(&vp[0][0]); }));
+        renderer.push_back(ms([&] {
+            scene.renderer->RenderNow(scene.world).IgnoreError();
+            glFinish();
+        }));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(renderer), median(plain)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string kRenderer = "BM_RendererFrame/min_time:1.000";
+    const std::string kRaw = "BM_RawDrawElements/min_time:1.000";
+    vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
+    vireo::bench::Goals goals(&r);
+    const auto [renderer, raw] = InterleavedMedians(80);
+    goals.RatioAtMost(
+        "renderer frame / raw glDrawElements (200,978 triangles, 1080x1920; "
+        "medians of 80 frames each, taken in turns)",
+        renderer, raw, 1.2, "ms");
+    const auto& counters = r.counters;
+    if (counters.count(kRenderer) && counters.count(kRaw)) {
+        const double own = counters.at(kRenderer).at("allocs_per_frame");
+        const double driver = counters.at(kRaw).at("allocs_per_frame");
+        // Printed, not a goal: llvmpipe allocates inside every draw (the raw draw's figure), and
+        // a little more for the renderer's draw state; traced, every allocation of a steady
+        // frame is made inside glDrawElements, none by the renderer's own code.
+        std::printf(
+            "allocations per steady frame: renderer %.0f, raw draw (the driver's) %.0f, "
+            "difference %.0f\n",
+            own, driver, own - driver);
+    }
+    return goals.Finish();
+}
