@@ -436,99 +436,92 @@ TEST(ScriptRun, CameraShotsGoToTheRunsCameraWhichMayRefuse) {
     EXPECT_EQ(run.Play(), 1);
     EXPECT_NE(run.player->Result().message.find("no camera in this run plays shots"),
               std::string::npos);
-    // A renderer stand-in: a 3x2 picture whose first byte counts the renders before it.
-    class CountingRenderer final : public RenderBackend {
-    public:
-        int renders = 0;
-        CountingRenderer() { Graphics::SetBackend(this); }
-        ~CountingRenderer() override { Graphics::SetBackend(nullptr); }
-        Status Blit(const Texture&, RenderTexture*, Material*, int) override { return Unused(); }
-        Result<std::vector<std::uint8_t>> ReadPixels(const RenderTexture&) override {
-            return Unused();
-        }
-        Result<std::vector<float>> ReadPixelsFloat(const RenderTexture&) override {
-            return Unused();
-        }
-        Status RenderNow(World&) override {
-            ++renders;
-            return {};
-        }
-        Result<Picture> ReadFrame() override {
-            Picture p{3, 2, std::vector<std::uint8_t>(24, 255)};
-            p.rgba[0] = static_cast<std::uint8_t>(renders);
-            return p;
-        }
+}
 
-    private:
-        static Status Unused() { return Status::Error("not drawn here"); }
-    };
-
-    // The width and height a PNG file's header gives, or (0, 0) when it is not one.
-    glm::ivec2 PngSize(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        unsigned char h[24] = {};
-        if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N') return {};
-        auto be = [&](int at) {
-            return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3];
-        };
-        return {be(16), be(20)};
+// A renderer stand-in: a 3x2 picture whose first byte counts the renders before it.
+class CountingRenderer final : public RenderBackend {
+public:
+    int renders = 0;
+    CountingRenderer() { Graphics::SetBackend(this); }
+    ~CountingRenderer() override { Graphics::SetBackend(nullptr); }
+    Status Blit(const Texture&, RenderTexture*, Material*, int) override { return Unused(); }
+    Result<std::vector<std::uint8_t>> ReadPixels(const RenderTexture&) override { return Unused(); }
+    Result<std::vector<float>> ReadPixelsFloat(const RenderTexture&) override { return Unused(); }
+    Status RenderNow(World&) override {
+        ++renders;
+        return {};
+    }
+    Result<Picture> ReadFrame() override {
+        Picture p{3, 2, std::vector<std::uint8_t>(24, 255)};
+        p.rgba[0] = static_cast<std::uint8_t>(renders);
+        return p;
     }
 
-    TEST(ScriptRun, ShotsAndDumpsSavePicturesOfTheScreenRenderedForThem) {
-        LogCapture quiet;
-        vireo::test::TempDir dir;
-        std::filesystem::create_directory(dir.Path() / "dumps");
-        CountingRenderer renderer;
-        ScriptedRun run("dump\nshot " + (dir.Path() / "own.png").string() +
-                        "\ntap Open\ndump panel-open\n");
-        run.player->SetPictureFolder(dir.Path() / "dumps");
-        EXPECT_EQ(run.Play(), 0) << run.err.str();
-        EXPECT_EQ(renderer.renders, 3);
-        for (const char* name : {"dumps/01-screen.png", "own.png", "dumps/02-panel-open.png"})
-            EXPECT_EQ(PngSize(dir.Path() / name), glm::ivec2(3, 2)) << name;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "dumps"), {}), 2);
+private:
+    static Status Unused() { return Status::Error("not drawn here"); }
+};
 
-        // A picture that cannot be written fails the script at its line.
-        const std::string nowhere = (dir.Path() / "missing" / "x.png").string();
-        ScriptedRun fails("shot " + nowhere + "\n");
-        EXPECT_EQ(fails.Play(), 1);
-        EXPECT_EQ(fails.player->Result().message, "demo.script:1: shot " + nowhere +
-                                                      ": cannot write " + nowhere +
-                                                      ": No such file or directory");
-    }
+// The width and height a PNG file's header gives, or (0, 0) when it is not one.
+glm::ivec2 PngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N') return {};
+    auto be = [&](int at) { return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+    return {be(16), be(20)};
+}
 
-    TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {
-        LogCapture quiet;
-        {
-            ScriptedRun run("quit\nexpect text Nowhere\n");
-            EXPECT_EQ(run.Play(), 0);
-            EXPECT_TRUE(run.world.QuitRequested());
-        }
-        ScriptedRun run("tap 900 50\ndump\n");
-        Screen::SetSize(500, 1000);  // as --screen 500x1000 would
-        EXPECT_EQ(run.Play(), 0) << run.err.str();
-        EXPECT_NE(run.out.str().find("screen 500x1000\n"), std::string::npos);
-        // The home page's buttons sit at the same units, so "Later" is now off screen.
-        // The home page's buttons keep their places in interface units: below the smaller screen.
-        EXPECT_NE(
-            run.out.str().find("    Status  text \"Ready\"  @0,850 500x100\n    (3 objects not "
-                               "visible: Open .. Slow)\n"),
-            std::string::npos)
-            << run.out.str();
-    }
+TEST(ScriptRun, ShotsAndDumpsSavePicturesOfTheScreenRenderedForThem) {
+    LogCapture quiet;
+    vireo::test::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "dumps");
+    CountingRenderer renderer;
+    ScriptedRun run("dump\nshot " + (dir.Path() / "own.png").string() +
+                    "\ntap Open\ndump panel-open\n");
+    run.player->SetPictureFolder(dir.Path() / "dumps");
+    EXPECT_EQ(run.Play(), 0) << run.err.str();
+    EXPECT_EQ(renderer.renders, 3);
+    for (const char* name : {"dumps/01-screen.png", "own.png", "dumps/02-panel-open.png"})
+        EXPECT_EQ(PngSize(dir.Path() / name), glm::ivec2(3, 2)) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "dumps"), {}), 2);
 
-    TEST(ScriptRun, ScriptsLoadFromFiles) {
-        vireo::test::TempDir dir;
-        const auto path = (dir.Path() / "walk.script").string();
-        {
-            std::ofstream f(path);
-            f << "expect visible Open\nexpect texts Welcome\n";
-        }
-        const auto s = LoadScriptFile(path);
-        EXPECT_FALSE(s);
-        EXPECT_EQ(s.error(),
-                  path + ":2: expect what? (visible, hidden, text or log; got 'texts')\n");
+    // A picture that cannot be written fails the script at its line.
+    const std::string nowhere = (dir.Path() / "missing" / "x.png").string();
+    ScriptedRun fails("shot " + nowhere + "\n");
+    EXPECT_EQ(fails.Play(), 1);
+    EXPECT_EQ(fails.player->Result().message, "demo.script:1: shot " + nowhere + ": cannot write " +
+                                                  nowhere + ": No such file or directory");
+}
+
+TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {
+    LogCapture quiet;
+    {
+        ScriptedRun run("quit\nexpect text Nowhere\n");
+        EXPECT_EQ(run.Play(), 0);
+        EXPECT_TRUE(run.world.QuitRequested());
     }
+    ScriptedRun run("tap 900 50\ndump\n");
+    Screen::SetSize(500, 1000);  // as --screen 500x1000 would
+    EXPECT_EQ(run.Play(), 0) << run.err.str();
+    EXPECT_NE(run.out.str().find("screen 500x1000\n"), std::string::npos);
+    // The home page's buttons sit at the same units, so "Later" is now off screen.
+    // The home page's buttons keep their places in interface units: below the smaller screen.
+    EXPECT_NE(run.out.str().find("    Status  text \"Ready\"  @0,850 500x100\n    (3 objects not "
+                                 "visible: Open .. Slow)\n"),
+              std::string::npos)
+        << run.out.str();
+}
+
+TEST(ScriptRun, ScriptsLoadFromFiles) {
+    vireo::test::TempDir dir;
+    const auto path = (dir.Path() / "walk.script").string();
+    {
+        std::ofstream f(path);
+        f << "expect visible Open\nexpect texts Welcome\n";
+    }
+    const auto s = LoadScriptFile(path);
+    EXPECT_FALSE(s);
+    EXPECT_EQ(s.error(), path + ":2: expect what? (visible, hidden, text or log; got 'texts')\n");
+}
 
 }  // namespace
 }  // namespace engine
