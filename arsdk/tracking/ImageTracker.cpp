@@ -45,8 +45,8 @@ struct Match {
 struct Entry {
     ImageTargetData data;
     TargetState state;
-    std::vector<cv::Mat> mips;  // the grey copy (wrapping data.grey), then halved
-    cv::Mat h;                  // picture to frame, with a pose
+    std::vector<cv::Mat> mips;                            // the grey copy, then halved
+    cv::Mat h;                                            // picture to frame, with a pose
     std::vector<cv::Point2f> picturePoints, framePoints;  // followed points
     std::size_t seeded = 0;
     int bridged = 0;
@@ -164,7 +164,8 @@ int ImageTracker::Add(ImageTargetData data) {
     impl_->targets.push_back(std::move(t));
     Entry& added = impl_->targets.back();
     added.mips.push_back(
-        cv::Mat(added.data.greyHeight, added.data.greyWidth, CV_8U, added.data.grey.data()));
+        cv::Mat(added.data.greyHeight, added.data.greyWidth, CV_8U, added.data.grey.data())
+            .clone());
     while (added.mips.back().cols >= 32 && added.mips.back().rows >= 32) {
         cv::Mat down;
         cv::pyrDown(added.mips.back(), down);
@@ -519,7 +520,12 @@ ImageTracker::Impl::MatchTarget(const Entry& t, const Features& f) const {
 
 // One LSH index over every target's descriptors, remembering whose each one is.
 void ImageTracker::Impl::BuildIndex() {
-    cvflann::seed_random(1);  // the index's hash functions: the same for the same targets
+    // The index's hash functions are drawn at random: from a fixed seed, so that the same
+    // targets always give the same index (OpenCV's own generator is restored after).
+    cvflann::seed_random(1);
+    cv::RNG& rng = cv::theRNG();
+    const std::uint64_t saved = rng.state;
+    rng.state = 0x5eed;
     std::size_t total = 0;
     for (const Entry& t : targets) total += t.data.features.size();
     lshDescriptors.create(static_cast<int>(total), 32, CV_8U);
@@ -535,6 +541,7 @@ void ImageTracker::Impl::BuildIndex() {
                                                          cv::flann::LshIndexParams(6, 22, 0),
                                                          cvflann::FLANN_DIST_HAMMING)
                     : nullptr;
+    rng.state = saved;
     lshStale = false;
 }
 
