@@ -59,6 +59,11 @@ struct SyntheticCamera::Scene {
     std::map<std::string, Shot> shots;
     std::vector<Effect> effects;
     std::uint32_t seed = 1;
+    struct Model {
+        std::string name;
+        glm::vec3 position{0.f}, guide{0.f};
+    };
+    std::vector<Model> models;
 };
 
 namespace {
@@ -333,6 +338,20 @@ engine::Result<std::unique_ptr<SyntheticCamera>> SyntheticCamera::FromJson(
             scene.pictures.push_back(std::move(pic));
         }
     }
+    if (doc.contains("models")) {
+        if (!doc["models"].is_array()) return engine::Status::Error("\"models\" must be a list");
+        for (const Json& m : doc["models"]) {
+            Scene::Model model;
+            if (!m.is_object()) return engine::Status::Error("a model must be an object");
+            if (engine::Status s = Read(m, "name", model.name); !s) return s;
+            if (engine::Status s = ReadVec3(m, "position", model.position); !s) return s;
+            if (engine::Status s = ReadVec3(m, "guide", model.guide); !s) return s;
+            if (model.name.empty() || glm::length(model.guide - model.position) < 1e-4f)
+                return engine::Status::Error(
+                    "a model needs a name and a guide viewpoint away from it");
+            scene.models.push_back(std::move(model));
+        }
+    }
     if (doc.contains("shots")) {
         if (!doc["shots"].is_object()) return engine::Status::Error("\"shots\" must be an object");
         for (const auto& [name, s] : doc["shots"].items()) {
@@ -595,6 +614,23 @@ engine::Status SyntheticCamera::Capture(double time) {
         cv::split(frame, channels);
         channels[3].setTo(255);
         cv::merge(channels, frame);
+    }
+
+    models_.clear();
+    for (const Scene::Model& m : scene.models) {
+        ModelTruth truth;
+        truth.name = m.name;
+        truth.rotation = toCamera;
+        truth.translation = toCamera * (m.position - key.position);
+        const glm::vec3& c = truth.translation;
+        if (c.z > 0.05f) {
+            const double x = k.fx * c.x / c.z + k.cx, y = k.fy * c.y / c.z + k.cy;
+            truth.inView = x >= -0.5 && y >= -0.5 && x <= W - 0.5 && y <= H - 0.5;
+        }
+        const glm::vec3 seen = glm::normalize(key.position - m.position);
+        const glm::vec3 guide = glm::normalize(m.guide - m.position);
+        truth.guideAngle = glm::degrees(std::acos(std::clamp(glm::dot(seen, guide), -1.f, 1.f)));
+        models_.push_back(truth);
     }
 
     frame_.width = W;

@@ -13,7 +13,8 @@
 //                               {"t": 2, "position": [0.3, 1.4, 0], "target": [0.3, 1.4, 1]}],
 //                      "effects": [{"kind": "occluder", "rect": [0, 0, 1, 1], "from": 1}]}},
 //    "effects": [{"kind": "noise", "value": 2}],
-//    "torch": true, "focus": true, "seed": 1}
+//    "models": [{"name": "chair", "position": [1, 0.4, 2], "guide": [0, 1.4, 0]}],  // guide: a
+//    viewpoint "torch": true, "focus": true, "seed": 1}
 //
 // An effect has a kind (noise: sigma in grey levels; motionBlur: pixels; defocus: sigma in
 // pixels; gain; gamma; occluder: "rect" [x y w h] as fractions of the frame, "color" grey),
@@ -63,6 +64,15 @@ struct PictureTruth {
     float visibleFraction = 0;  // of its area: inside the frame and not covered
 };
 
+// What the camera saw of a model (an object recognised by its shape from a guide view).
+struct ModelTruth {
+    std::string name;
+    bool inView = false;      // its centre in front of the camera and inside the frame
+    float guideAngle = 180;   // degrees between the camera's view of it and its guide view's
+    glm::mat3 rotation{1.f};  // camera from model (the model's axes are the world's)
+    glm::vec3 translation{0.f};
+};
+
 class SyntheticCamera final : public CameraSource {
 public:
     // `folder` resolves relative picture files.
@@ -87,6 +97,7 @@ public:
     const std::vector<SyntheticPicture>& Pictures() const;
     // Of the last captured frame, one per picture in the scene's order.
     const std::vector<PictureTruth>& Truth() const { return truth_; }
+    const std::vector<ModelTruth>& ModelsSeen() const { return models_; }
     glm::vec3 CameraPosition() const { return cameraPosition_; }
     // World from camera (columns: the camera's right, down and forward in the world).
     glm::mat3 CameraRotation() const { return cameraRotation_; }
@@ -105,6 +116,7 @@ private:
     std::optional<double> shotStart_;
     bool shotPending_ = false;
     std::vector<PictureTruth> truth_;
+    std::vector<ModelTruth> models_;
     glm::vec3 cameraPosition_{0.f};
     glm::mat3 cameraRotation_{1.f};
 };

@@ -11,6 +11,7 @@ namespace {
 struct TrackingData {
     std::unique_ptr<CameraSource> camera;
     std::unique_ptr<ImageTracker> tracker = std::make_unique<ImageTracker>();
+    ModelTargets models;
     engine::WorldHandle world;
     engine::World::HookId hook = 0;
     bool failing = false;  // the camera's failure has been reported
@@ -41,6 +42,10 @@ CameraSource* ArTracking::Camera() {
 
 ImageTracker& ArTracking::Tracker() {
     return *Data().tracker;
+}
+
+ModelTargets& ArTracking::Models() {
+    return Data().models;
 }
 
 engine::Status ArTracking::LoadDatabase(const std::filesystem::path& file) {
@@ -82,7 +87,9 @@ void ArTracking::Attach(engine::World& world, std::function<bool()> running) {
     d.hook = world.AddFrameHook(
         engine::FrameStep::DeliverCompletions, [&world, running = std::move(running)] {
             TrackingData& s = Data();
-            if (!s.camera || (running && !running()) || !s.tracker->AnyEnabled()) return;
+            if (!s.camera || (running && !running()) ||
+                (!s.tracker->AnyEnabled() && s.models.Count() == 0))
+                return;
             if (engine::Status taken = s.camera->Capture(world.GetTime().RealtimeSinceStartup());
                 !taken) {
                 if (!s.failing) engine::Log::Error("The camera failed: {0}", taken.error());
@@ -91,6 +98,7 @@ void ArTracking::Attach(engine::World& world, std::function<bool()> running) {
             }
             s.failing = false;
             s.tracker->Process(s.camera->Frame(), s.camera->Intrinsics());
+            s.models.Process(*s.camera);
         });
 }
 
@@ -99,6 +107,7 @@ void ArTracking::Reset() {
     TrackingData& d = Data();
     d.camera.reset();
     d.tracker = std::make_unique<ImageTracker>();
+    d.models = ModelTargets();
     d.failing = false;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The AR layer's camera and image tracker, one per run. Attached to a world, it takes the
 // camera's newest frame and tracks it at every DeliverCompletions step while the session
-// runs and a target is enabled, so this frame's updates see this frame's status; the same
-// frames give the same results. A camera that fails is reported once in the log until it delivers
-// again.
+// runs and an image target is enabled or a model target is added, so this frame's updates see this
+// frame's status; the same frames give the same results. A camera that fails is reported once in
+// the log until it delivers again.
 //
 //   arsdk::ArTracking::UseCamera(std::move(camera).value());   // from --camera
 //   arsdk::ArTracking::LoadDatabase("targets/catalogue.xml").IgnoreError();
@@ -17,6 +17,7 @@
 
 #include "arsdk/camera/CameraSource.h"
 #include "arsdk/tracking/ImageTracker.h"
+#include "arsdk/tracking/ModelTargets.h"
 
 namespace engine {
 class Texture;
@@ -32,6 +33,7 @@ public:
     // The camera in use (owned here; valid until the next UseCamera or Reset), or nullptr.
     static CameraSource* Camera();
     static ImageTracker& Tracker();
+    static ModelTargets& Models();
 
     // Adds every target of a database file (NAME.xml or NAME.dat) to the tracker.
     static engine::Status LoadDatabase(const std::filesystem::path& file);
@@ -46,10 +48,11 @@ public:
     static engine::Status SetFocusMode(FocusMode mode);
 
     // Takes and tracks a frame at each DeliverCompletions step of `world` while `running()`
-    // holds and the tracker has an enabled target. Attaching again moves to the new world.
+    // holds and there is an enabled image target or a model target. Attaching again moves to the
+    // new world.
     static void Attach(engine::World& world, std::function<bool()> running);
 
-    // No camera, a tracker without targets, detached.
+    // No camera, no image or model targets, detached.
     static void Reset();
 };
 
