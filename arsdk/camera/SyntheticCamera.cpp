@@ -281,6 +281,7 @@ engine::Result<std::unique_ptr<SyntheticCamera>> SyntheticCamera::FromJson(
     }
     if (engine::Status s = Read(doc, "seed", scene.seed); !s) return s;
     if (engine::Status s = Read(doc, "torch", camera->torchAvailable_); !s) return s;
+    if (engine::Status s = Read(doc, "planeAfter", camera->planeAfter_); !s) return s;
     bool focus = true;
     if (engine::Status s = Read(doc, "focus", focus); !s) return s;
     camera->focusAvailable_ = focus;

@@ -101,6 +101,8 @@ public:
     glm::vec3 CameraPosition() const { return cameraPosition_; }
     // World from camera (columns: the camera's right, down and forward in the world).
     glm::mat3 CameraRotation() const { return cameraRotation_; }
+    // Seconds of capturing after which the floor counts as detected ("planeAfter", 1 s).
+    double PlaneAfter() const { return planeAfter_; }
 
 private:
     SyntheticCamera();
@@ -109,6 +111,7 @@ private:
     CameraIntrinsics intrinsics_;
     bool torchAvailable_ = true;
     bool focusAvailable_ = true;
+    double planeAfter_ = 1.0;
     bool torch_ = false;
     std::optional<double> focusStart_;  // when a focus mode was set (seconds of the run)
     bool focusPending_ = false;         // set, waiting for the next capture's time
