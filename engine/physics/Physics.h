@@ -89,7 +89,8 @@ public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
     // The nearest collider the ray hits within maxDistance whose object's layer is in the
-    // mask; false when none. Inactive objects and disabled colliders are never hit.
+    // mask; false when none. Inactive objects and disabled colliders are never hit, nor a
+    // collider the ray starts inside.
     static bool Raycast(World& world, const Ray& ray, RaycastHit& hit,
                         float maxDistance = kInfinity,
                         std::uint32_t layerMask = kDefaultRaycastLayers,

@@ -41,6 +41,8 @@ struct RaycastScene : ::testing::Test {
         GameObject* parent = s.Object("Parent", {100, 0, 0});
         auto* child = s.world.CreateObject("Child", &parent->GetTransform());
         child->AddComponent<BoxCollider>();
+        // A box around the camera: rays start inside it, and leave it without a hit.
+        s.Box("Around", {0, 0, -10}, glm::vec3(4));
         s.Frames(2);
         // Moved after they were in the physics world: hit where they are now.
         s.world.Find("Moved")->GetTransform().SetPosition({0, 4, 0});
