@@ -56,6 +56,7 @@ ColliderShape MeshCollider::Shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::ConvexHull;
     s.mesh = sharedMesh.get();
+    s.meshVersion = sharedMesh ? sharedMesh->gpu.Version() : 0;
     return s;
 }
 

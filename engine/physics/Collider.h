@@ -13,6 +13,7 @@
 //
 // Shapes are in the object's local space, centred on its origin; the world scale scales
 // them (a sphere by its largest axis, a capsule's radius by the largest of the two others).
+#include <cstdint>
 #include <memory>
 
 #include <glm/vec3.hpp>
@@ -31,11 +32,12 @@ struct ColliderBody;
 struct ColliderShape {
     enum class Kind { Box, Sphere, Capsule, ConvexHull };
     Kind kind = Kind::Box;
-    glm::vec3 size{1.f};         // Box: full extents
-    float radius = 0.5f;         // Sphere, Capsule
-    float height = 2.f;          // Capsule: end to end, caps included
-    int direction = 1;           // Capsule: its axis (0 x, 1 y, 2 z)
-    const Mesh* mesh = nullptr;  // ConvexHull: the points' mesh
+    glm::vec3 size{1.f};            // Box: full extents
+    float radius = 0.5f;            // Sphere, Capsule
+    float height = 2.f;             // Capsule: end to end, caps included
+    int direction = 1;              // Capsule: its axis (0 x, 1 y, 2 z)
+    const Mesh* mesh = nullptr;     // ConvexHull: the points' mesh,
+    std::uint64_t meshVersion = 0;  // and its version (MarkChanged after an edit)
     bool operator==(const ColliderShape&) const = default;
 };
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/input/Screen.h"
 #include "engine/render/LayerMask.h"
+#include "engine/render/Mesh.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace engine {
@@ -146,6 +148,19 @@ TEST_F(RaycastScene, ColliderChangesShowAtTheNextQuery) {
     inactive->SetActive(true);
     ASSERT_TRUE(Physics::Raycast(s.world, RayAt({1, 0, 0}), hit));
     EXPECT_EQ(hit.collider->GetGameObject().Name(), "Inactive");
+}
+
+TEST(Raycast, AMeshColliderFollowsItsMeshsEdits) {
+    PhysicsScene s;
+    std::shared_ptr<Mesh> mesh = Mesh::Cube();
+    s.Object("Hull", {0, 0, 0})->AddComponent<MeshCollider>()->sharedMesh = mesh;
+    const Ray ray{{3, 0, -10}, {0, 0, 1}};
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(s.world, ray, hit));
+    for (glm::vec3& p : mesh->positions) p.x *= 8.f;
+    mesh->MarkChanged();
+    ASSERT_TRUE(Physics::Raycast(s.world, ray, hit));
+    EXPECT_NEAR(hit.point.z, -0.5f, 0.01f);
 }
 
 }  // namespace
