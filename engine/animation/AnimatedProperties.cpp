@@ -23,8 +23,8 @@ int AnimatedProperties::FindOrAdd(GameObject& root, const std::string& path,
                                   const std::string& component, const std::string& property,
                                   const std::string& clipName) {
     auto fail = [&](const char* why) {
-        Log::Warning(&root, "Clip {0}: {1} of \"{2}\" {3}.{4} is not animated", clipName, why, path,
-                     component, property);
+        Log::Warning(&root, "Clip {0}: \"{1}\" {2}.{3} is not animated: {4}", clipName, path,
+                     component, property, why);
         return -1;
     };
     Transform* at = path.empty() ? &root.GetTransform() : root.GetTransform().Find(path);

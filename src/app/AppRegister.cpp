@@ -1,5 +1,6 @@
 #include "src/app/AppRegister.h"
 
+#include "engine/animation/Register.h"
 #include "engine/core/Describe.h"
 #include "engine/gltf/Register.h"
 #include "engine/render/Register.h"
@@ -29,6 +30,7 @@ void RegisterApplication() {
     engine::RegisterUiComponents();
     engine::RegisterRenderComponents();
     engine::RegisterGltfAssets();
+    engine::RegisterAnimationComponents();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
     RegisterPageComponents();
