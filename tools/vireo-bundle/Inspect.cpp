@@ -46,6 +46,8 @@ engine::Status CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInf
         case engine::AssetType::Material:
         case engine::AssetType::Shader:
         case engine::AssetType::Model:
+        case engine::AssetType::AnimationClip:
+        case engine::AssetType::AnimatorController:
             // Decoded by the libraries the tool registered; read whole otherwise.
             if (engine::FindAssetDecoder(a.type)) return bundle.LoadAsset(a.name).status();
             return bundle.ReadAssetBytes(a.name, bytes);
