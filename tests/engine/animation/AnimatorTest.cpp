@@ -64,6 +64,7 @@ constexpr std::string_view kController = R"({
       {"name": "E", "clip": "Ramp", "transitions": [
         {"to": "A", "hasExitTime": true, "exitTime": 1}]},
       {"name": "R", "clip": "Ramp"},
+      {"name": "Long", "clip": "Ramp2"},
       {"name": "Fade", "clip": "Hold0", "transitions": [
         {"to": "Y", "duration": 0.5, "conditions": [{"parameter": "open", "mode": "if"}]}]},
       {"name": "Y", "clip": "HoldY"}],
@@ -79,6 +80,8 @@ struct Fixture {
         clips.Add("Hold10", HoldX(10));
         clips.Add("Ramp", kRampX);
         clips.Add("HoldY", kHoldY);
+        clips.Add("Ramp2", R"({"curves": [{"component": "Transform", "property": "localPosition",
+            "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 2, "value": [10, 0, 0]}]}]})");
         auto parsed = ParseAnimatorController("Panel", kController, clips);
         EXPECT_TRUE(parsed) << parsed.error();
         object->GetTransform().SetLocalPosition({-1, 0, 0});  // the rest pose
@@ -108,7 +111,7 @@ TEST(Animator, TransitionsByParametersExitTimeAndAnyState) {
         {"a float under its threshold", [](Animator& a) { a.SetFloat("f", 0.25f); }, 2, "A", 0.f},
         // C animates nothing, so x is back at its rest value; the trigger is consumed by
         // A -> C and does not take C back to A.
-        {"a trigger, consumed once", [](Animator& a) { a.SetTrigger("go"); }, 3, "C", -1.f},
+        {"a trigger, consumed once", [](Animator& a) { a.SetTrigger("go"); }, 2, "C", -1.f},
         {"a trigger reset before use",
          [](Animator& a) {
              a.SetTrigger("go");
@@ -177,6 +180,13 @@ TEST(Animator, PlayJumpsToANormalisedTime) {
     f.world.RunFrame(kFrame);
     EXPECT_NEAR(f.animator->GetCurrentStateInfo(0).normalizedTime, 0.625f, 1e-5f);
     EXPECT_NEAR(f.Position().x, 6.25f, 1e-4f);
+
+    f.animator->Play("Long", 0, 0.5f);  // a two-second state: 1 s in
+    f.world.RunFrame(kFrame);
+    const AnimatorStateInfo info = f.animator->GetCurrentStateInfo(0);
+    EXPECT_NEAR(info.normalizedTime, 1.125f / 2, 1e-5f);
+    EXPECT_FLOAT_EQ(info.length, 2.f);
+    EXPECT_NEAR(f.Position().x, 5.625f, 1e-4f);
 }
 
 TEST(Animator, DisabledAnimatorFreezes) {
