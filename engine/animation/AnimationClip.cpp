@@ -6,11 +6,21 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
+
+// A JSON number that a float holds (finite, within its range).
+bool ToFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 glm::quat ToQuat(const glm::vec4& v) {
     return glm::quat(v.w, v.x, v.y, v.z);
@@ -27,15 +37,10 @@ bool ReadVector(const Json& j, glm::vec4& out, bool& isBool) {
         isBool = true;
         return true;
     }
-    if (j.is_number()) {
-        out.x = j.get<float>();
-        return true;
-    }
+    if (j.is_number()) return ToFloat(j, out.x);
     if (!j.is_array() || j.empty() || j.size() > 4) return false;
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        out[static_cast<int>(i)] = j[i].get<float>();
-    }
+    for (std::size_t i = 0; i < j.size(); ++i)
+        if (!ToFloat(j[i], out[static_cast<int>(i)])) return false;
     return true;
 }
 
@@ -71,11 +76,10 @@ Status ReadCurve(const Json& j, const std::string& where, AnimationCurve& curve)
     for (std::size_t i = 0; i < keys->size(); ++i) {
         const Json& k = (*keys)[i];
         const std::string at = fmt::format("key {}", i);
-        if (!k.is_object() || !k.contains("time") || !k["time"].is_number())
+        float time = 0.f;
+        if (!k.is_object() || !k.contains("time") || !ToFloat(k["time"], time))
             return fail(at + " has no time");
-        const float time = k["time"].get<float>();
-        if (!std::isfinite(time) || time < 0.f ||
-            (!curve.times.empty() && time < curve.times.back()))
+        if (time < 0.f || (!curve.times.empty() && time < curve.times.back()))
             return fail(at + "'s time is negative or before the previous key's");
         glm::vec4 value, in(0.f), out(0.f);
         if (!k.contains("value") || !ReadVector(k["value"], value, isBool))
@@ -170,10 +174,8 @@ Result<std::shared_ptr<AnimationClip>> ParseAnimationClip(const std::string& nam
         clip->curves.push_back(std::move(curve));
     }
     if (auto length = doc.find("length"); length != doc.end()) {
-        if (!length->is_number() || !std::isfinite(length->get<float>()) ||
-            length->get<float>() < 0.f)
+        if (!ToFloat(*length, clip->length) || clip->length < 0.f)
             return Status::Error(where + ": \"length\" is not a number of seconds");
-        clip->length = length->get<float>();
     }
     return clip;
 }

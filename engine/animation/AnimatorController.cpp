@@ -39,9 +39,10 @@ Status Number(const Context& c, const std::string& at, const Json& j, const char
         out = v->get<bool>() ? 1.f : 0.f;
         return {};
     }
-    if (!v->is_number() || !std::isfinite(v->get<float>()))
-        return c.Fail(at, fmt::format("\"{}\" is not a number", key));
-    out = v->get<float>();
+    // Within a billion either way, so whole numbers stay whole numbers of an int.
+    if (!v->is_number() || !(std::fabs(v->get<double>()) <= 1e9))
+        return c.Fail(at, fmt::format("\"{}\" is not a number (of at most a billion)", key));
+    out = static_cast<float>(v->get<double>());
     return {};
 }
 
