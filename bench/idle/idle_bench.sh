@@ -7,7 +7,9 @@
 # system) and wall time, and the differences between the two runs are the idle seconds
 # alone, without start-up and shutdown. Printed: each run's whole share of a core, each
 # catalogue's idle share and the ratio of the two idle shares. Goals: the large catalogue
-# idles under 5% of a core and within 2x of the demo; the script fails when one is missed.
+# idles under 5% of a core and within 2x of the demo, or within half a percent of a core of
+# it (CPU time is read in 10 ms ticks, so below a percent of a core the ratio is mostly
+# noise); the script fails when one is missed.
 set -eu
 
 vireo='@VIREO_PROGRAM@'
@@ -49,6 +51,6 @@ awk -v large="$large" -v small="$small" -v seconds="$idle" 'BEGIN {
   ratio = small > 0 ? large / small : 0
   printf "idle %d s, 10,000 items: %.2f%% of a core\n", seconds, large * 100
   printf "idle %d s, 16-item demo:  %.2f%% of a core\n", seconds, small * 100
-  printf "ratio 10,000 items / demo: %.2fx (goals: under 5%% of a core, within 2x)\n", ratio
-  exit (large < 0.05 && ratio <= 2.0) ? 0 : 1
+  printf "ratio 10,000 items / demo: %.2fx (goals: under 5%% of a core, within 2x or 0.5%% of a core)\n", ratio
+  exit (large < 0.05 && (ratio <= 2.0 || large - small <= 0.005)) ? 0 : 1
 }'

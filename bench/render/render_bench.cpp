@@ -2,8 +2,8 @@
 // renderer, Unlit/Color) against the same triangles drawn with plain glDrawElements by a
 // minimal program into a frame buffer of the same size, in the same process and context
 // (the goal is checked on frames taken in turns, the benchmark runs print each alone);
-// and the heap allocations of a steady frame, against those of the plain draw (the driver's
-// own), so that what the renderer adds shows.
+// and the renderer's own heap allocations in a steady frame (none; the driver's, made inside
+// its draw calls, set apart and printed).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/support/CountAllocations.h"
+#include "bench/support/FrameAllocations.h"
 #include "bench/support/Goals.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -158,11 +158,6 @@ struct RawDraw {
     }
 };
 
-void Allocations(benchmark::State& state, long before) {
-    state.counters["allocs_per_frame"] = static_cast<double>(vireo::bench::Allocations() - before) /
-                                         static_cast<double>(state.iterations());
-}
-
 void BM_RawDrawElements(benchmark::State& state) {
     Scene& scene = Scene::Get();
     if (!scene.renderer) return state.SkipWithError(scene.error.c_str());
@@ -171,9 +166,9 @@ void BM_RawDrawElements(benchmark::State& state) {
     const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
     RawDraw raw(*scene.mesh);
     raw.Frame(&vp[0][0]);
-    const long before = vireo::bench::Allocations();
+    const vireo::bench::AllocationMark mark;
     for (auto _ : state) raw.Frame(&vp[0][0]);
-    Allocations(state, before);
+    vireo::bench::RecordAllocations(state, mark);
 }
 BENCHMARK(BM_RawDrawElements)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -182,13 +177,13 @@ void BM_RendererFrame(benchmark::State& state) {
     if (!scene.renderer) return state.SkipWithError(scene.error.c_str());
     for (int i = 0; i < 2; ++i) scene.renderer->RenderNow(scene.world).IgnoreError();
     glFinish();
-    const long before = vireo::bench::Allocations();
+    const vireo::bench::AllocationMark mark;
     for (auto _ : state) {
         if (engine::Status s = scene.renderer->RenderNow(scene.world); !s)
             return state.SkipWithError(s.error().c_str());
         glFinish();
     }
-    Allocations(state, before);
+    vireo::bench::RecordAllocations(state, mark);
 }
 BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -225,6 +220,7 @@ std::pair<double, double> InterleavedMedians(int pairs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vireo::bench::CountDriverAllocations(true);
     const std::string kRenderer = "BM_RendererFrame/min_time:1.000";
     const std::string kRaw = "BM_RawDrawElements/min_time:1.000";
     vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
@@ -234,17 +230,13 @@ int main(int argc, char** argv) {
         "renderer frame / raw glDrawElements (200,978 triangles, 1080x1920; "
         "medians of 80 frames each, taken in turns)",
         renderer, raw, 1.2, "ms");
+    goals.CounterAtMost("the renderer's own allocations per steady frame (the driver's set apart)",
+                        kRenderer, "own_allocs_per_frame", 0);
     const auto& counters = r.counters;
-    if (counters.count(kRenderer) && counters.count(kRaw)) {
-        const double own = counters.at(kRenderer).at("allocs_per_frame");
-        const double driver = counters.at(kRaw).at("allocs_per_frame");
-        // Printed, not a goal: llvmpipe allocates inside every draw (the raw draw's figure), and
-        // a little more for the renderer's draw state; traced, every allocation of a steady
-        // frame is made inside glDrawElements, none by the renderer's own code.
+    if (counters.count(kRenderer) && counters.count(kRaw))
         std::printf(
-            "allocations per steady frame: renderer %.0f, raw draw (the driver's) %.0f, "
-            "difference %.0f\n",
-            own, driver, own - driver);
-    }
+            "allocations per steady frame, the driver's included: renderer %.0f, raw draw %.0f\n",
+            counters.at(kRenderer).at("allocs_per_frame"),
+            counters.at(kRaw).at("allocs_per_frame"));
     return goals.Finish();
 }

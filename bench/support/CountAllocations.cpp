@@ -11,6 +11,8 @@
 namespace {
 
 std::atomic<long> allocationCount{0};
+std::atomic<long> driverAllocationCount{0};
+std::atomic<bool> countDriver{false};
 
 void Count() {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
@@ -20,6 +22,14 @@ void Count() {
 
 long vireo::bench::Allocations() {
     return allocationCount.load(std::memory_order_relaxed);
+}
+
+void vireo::bench::CountDriverAllocations(bool on) {
+    countDriver.store(on, std::memory_order_relaxed);
+}
+
+long vireo::bench::DriverAllocations() {
+    return driverAllocationCount.load(std::memory_order_relaxed);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -41,9 +51,67 @@ void FreeHook(const volatile void*) {}  // the runtime installs the two hooks to
 
 }  // namespace
 
+bool vireo::bench::CanTellDriverAllocations() {
+    return false;
+}
+
 #else
 
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Whether a shared object belongs to the graphics stack, by its file name.
+bool IsDriverObject(const char* path) {
+    static constexpr const char* kParts[] = {"_dri.so", "libgallium",    "libGLES",
+                                             "libEGL",  "libGLdispatch", "libglapi",
+                                             "libLLVM", "libdrm",        "libexpat"};
+    for (const char* part : kParts)
+        if (std::strstr(path, part) != nullptr) return true;
+    return false;
+}
+
+// Call sites seen, each with its answer: a lookup in the loader's tables is taken once per
+// site (an overwritten slot is asked again).
+struct Site {
+    std::atomic<std::uintptr_t> address{0};
+    std::atomic<bool> driver{false};
+};
+Site sites[4096];
+
+bool CalledFromDriver(void* caller) {
+    const auto address = reinterpret_cast<std::uintptr_t>(caller);
+    Site& site = sites[(address >> 4) % (sizeof sites / sizeof sites[0])];
+    if (site.address.load(std::memory_order_acquire) == address)
+        return site.driver.load(std::memory_order_relaxed);
+    Dl_info info{};
+    const bool driver =
+        dladdr(caller, &info) != 0 && info.dli_fname != nullptr && IsDriverObject(info.dli_fname);
+    site.driver.store(driver, std::memory_order_relaxed);
+    site.address.store(address, std::memory_order_release);
+    return driver;
+}
+
+// Counts one allocation asked for at `caller` (the return address into malloc's caller).
+inline void CountFrom(void* caller) {
+    Count();
+    if (!countDriver.load(std::memory_order_relaxed)) return;
+    static thread_local bool asking = false;  // should the loader's lookup itself allocate
+    if (asking) return;
+    asking = true;
+    if (CalledFromDriver(caller)) driverAllocationCount.fetch_add(1, std::memory_order_relaxed);
+    asking = false;
+}
+
+}  // namespace
+
+bool vireo::bench::CanTellDriverAllocations() {
+    return true;
+}
 
 extern "C" {
 
@@ -54,17 +122,17 @@ void* __libc_memalign(std::size_t, std::size_t) noexcept;
 void __libc_free(void*) noexcept;
 
 void* malloc(std::size_t n) noexcept {
-    Count();
+    CountFrom(__builtin_return_address(0));
     return __libc_malloc(n);
 }
 
 void* calloc(std::size_t count, std::size_t n) noexcept {
-    Count();
+    CountFrom(__builtin_return_address(0));
     return __libc_calloc(count, n);
 }
 
 void* realloc(void* p, std::size_t n) noexcept {
-    if (p == nullptr || n != 0) Count();  // realloc(p, 0) only frees
+    if (p == nullptr || n != 0) CountFrom(__builtin_return_address(0));  // realloc(p, 0) only frees
     return __libc_realloc(p, n);
 }
 
@@ -74,7 +142,8 @@ void* reallocarray(void* p, std::size_t count, std::size_t n) noexcept {
         errno = ENOMEM;
         return nullptr;
     }
-    return realloc(p, bytes);
+    if (p == nullptr || bytes != 0) CountFrom(__builtin_return_address(0));
+    return __libc_realloc(p, bytes);
 }
 
 void free(void* p) noexcept {
@@ -82,29 +151,33 @@ void free(void* p) noexcept {
 }
 
 void* memalign(std::size_t alignment, std::size_t n) noexcept {
-    Count();
+    CountFrom(__builtin_return_address(0));
     return __libc_memalign(alignment, n);
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept {
-    return memalign(alignment, n);
+    CountFrom(__builtin_return_address(0));
+    return __libc_memalign(alignment, n);
 }
 
 int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-    void* p = memalign(alignment, n);
+    CountFrom(__builtin_return_address(0));
+    void* p = __libc_memalign(alignment, n);
     if (p == nullptr) return ENOMEM;
     *out = p;
     return 0;
 }
 
 void* valloc(std::size_t n) noexcept {
-    return memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), n);
+    CountFrom(__builtin_return_address(0));
+    return __libc_memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), n);
 }
 
 void* pvalloc(std::size_t n) noexcept {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return memalign(page, (n + page - 1) / page * page);
+    CountFrom(__builtin_return_address(0));
+    return __libc_memalign(page, (n + page - 1) / page * page);
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
 // The user interface of the application's main scene drawn at 1080x1920 through the renderer
 // (the demo catalogue loaded, a category's list open with its covers, as tests/steady runs
 // it), against the same quads drawn in one batched draw by a minimal GL program into a frame
-// buffer of the same size, in the same process and context; with the draw calls of the frame,
+// buffer of the same size, in the same process and context (the goal is checked on frames
+// taken in turns, the benchmark runs print each alone); with the draw calls of the frame,
 // the cost and allocations of building the draw list (none), and the heap allocations of a
 // steady rendered frame against those of plain draws of the same batches (the driver's own:
 // Mesa's llvmpipe allocates for draw calls and state changes).
@@ -22,7 +23,7 @@
 #include <vector>
 
 #include "arsdk/session/ArSession.h"
-#include "bench/support/CountAllocations.h"
+#include "bench/support/FrameAllocations.h"
 #include "bench/support/Goals.h"
 #include "engine/content/Texture.h"
 #include "engine/core/World.h"
@@ -274,11 +275,6 @@ struct RawQuads {
     }
 };
 
-void Allocations(benchmark::State& state, long before) {
-    state.counters["allocs_per_frame"] = static_cast<double>(vireo::bench::Allocations() - before) /
-                                         static_cast<double>(state.iterations());
-}
-
 void BM_RawQuads(benchmark::State& state) {
     Scene& scene = Scene::Get();
     if (!scene.renderer) return state.SkipWithError(scene.error.c_str());
@@ -288,9 +284,9 @@ void BM_RawQuads(benchmark::State& state) {
     scene.renderer->Surface().MakeCurrent();
     RawQuads raw(list);
     raw.Frame();
-    const long before = vireo::bench::Allocations();
+    const vireo::bench::AllocationMark mark;
     for (auto _ : state) raw.Frame();
-    Allocations(state, before);
+    vireo::bench::RecordAllocations(state, mark);
     state.counters["quads"] = list.QuadCount();
     state.counters["draw_calls"] = static_cast<double>(list.batches.size());
 }
@@ -308,9 +304,9 @@ void BM_RawQuadsPerBatch(benchmark::State& state) {
     RawQuads raw(list);
     const std::vector<RawQuads::Range> ranges = raw.Ranges(list);
     raw.Frame(ranges);
-    const long before = vireo::bench::Allocations();
+    const vireo::bench::AllocationMark mark;
     for (auto _ : state) raw.Frame(ranges);
-    Allocations(state, before);
+    vireo::bench::RecordAllocations(state, mark);
 }
 BENCHMARK(BM_RawQuadsPerBatch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -321,12 +317,12 @@ void BM_BuildDrawList(benchmark::State& state) {
     engine::UiDrawBuilder builder;
     engine::UiDrawList list;
     builder.Build(*scene.world, list);
-    const long before = vireo::bench::Allocations();
+    const vireo::bench::AllocationMark mark;
     for (auto _ : state) {
         builder.Build(*scene.world, list);
         benchmark::DoNotOptimize(list.vertices.data());
     }
-    Allocations(state, before);
+    vireo::bench::RecordAllocations(state, mark);
 }
 BENCHMARK(BM_BuildDrawList)->Unit(benchmark::kMicrosecond);
 
@@ -335,29 +331,64 @@ void BM_MainSceneUi(benchmark::State& state) {
     if (!scene.renderer) return state.SkipWithError(scene.error.c_str());
     for (int i = 0; i < 3; ++i) scene.renderer->RenderNow(*scene.world).IgnoreError();
     glFinish();
-    const long before = vireo::bench::Allocations();
+    const vireo::bench::AllocationMark mark;
     for (auto _ : state) {
         if (engine::Status s = scene.renderer->RenderNow(*scene.world); !s)
             return state.SkipWithError(s.error().c_str());
         glFinish();
     }
-    Allocations(state, before);
+    vireo::bench::RecordAllocations(state, mark);
 }
 BENCHMARK(BM_MainSceneUi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The two frames taken in turns, so that a busy machine slows both alike: the medians of
+// each, in ms.
+std::pair<double, double> InterleavedMedians(int pairs) {
+    Scene& scene = Scene::Get();
+    if (!scene.renderer) return {0, 0};
+    engine::UiDrawBuilder builder;
+    engine::UiDrawList list;
+    builder.Build(*scene.world, list);
+    scene.renderer->Surface().MakeCurrent();
+    RawQuads raw(list);
+    std::vector<double> ours, plain;
+    auto ms = [](auto&& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (int i = 0; i < pairs; ++i) {
+        plain.push_back(ms([&] { raw.Frame(); }));
+        ours.push_back(ms([&] {
+            scene.renderer->RenderNow(*scene.world).IgnoreError();
+            glFinish();
+        }));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(ours), median(plain)};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    vireo::bench::CountDriverAllocations(true);
     const std::string kOurs = "BM_MainSceneUi/min_time:1.000";
     const std::string kRaw = "BM_RawQuads/min_time:1.000";
     vireo::bench::Results r = vireo::bench::RunAll(argc, argv);
     vireo::bench::Goals goals(&r);
     goals.CounterAtMost("allocations per draw list of the main scene", "BM_BuildDrawList",
                         "allocs_per_frame", 0);
+    goals.CounterAtMost("the renderer's own allocations per steady frame (the driver's set apart)",
+                        kOurs, "own_allocs_per_frame", 0);
+    const auto [ours, raw] = InterleavedMedians(80);
     goals.RatioAtMost(
         "main scene's interface through the renderer / its quads in one raw draw "
-        "(1080x1920)",
-        kOurs, kRaw, 1.5);
+        "(1080x1920; medians of 80 frames each, taken in turns)",
+        ours, raw, 1.5, "ms");
     const auto& counters = r.counters;
     const std::string kPerBatch = "BM_RawQuadsPerBatch/min_time:1.000";
     if (counters.count(kOurs) && counters.count(kRaw) && counters.count(kPerBatch)) {
@@ -366,11 +397,11 @@ int main(int argc, char** argv) {
         std::printf("draw calls per frame: %.0f (%.0f quads)\n", counters.at(kRaw).at("draw_calls"),
                     counters.at(kRaw).at("quads"));
         std::printf(
-            "allocations per steady frame: renderer %.0f, the same draws in plain GL (the "
+            "allocations per steady frame, the driver's included: renderer %.0f, the same draws in "
+            "plain GL (the "
             "driver's) %.0f, one plain draw %.0f\n",
             own, driver, counters.at(kRaw).at("allocs_per_frame"));
-        // Printed, not a goal: llvmpipe allocates for draws, clears and state changes, and the
-        // renderer's frame has more of those (its camera's clear, the state of each batch).
+        // The driver's included: llvmpipe allocates for draws, clears and state changes.
     }
     return goals.Finish();
 }

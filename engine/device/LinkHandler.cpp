@@ -73,6 +73,28 @@ void ReapChildren() {
     });
 }
 
+// Starts the opener on `url` without a shell, stdin from /dev/null; the child is reaped later.
+LinkResult StartOpener(const std::string& url) {
+    State& s = TheState();
+    ReapChildren();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string program = s.opener;
+    std::array<char*, 3> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        Log::Warning("Could not start {0} for {1}: {2}", program, url, std::strerror(rc));
+        return LinkResult::Failed;
+    }
+    s.children.push_back(pid);
+    s.opened.push_back(url);
+    Log::Info("Opening link {0}", url);
+    return LinkResult::Opened;
+}
+
 }  // namespace
 
 std::span<const std::string_view> LinkHandler::AllowedSchemes() {
@@ -124,23 +146,34 @@ LinkResult LinkHandler::OpenURL(std::string_view address) {
         Log::Info("Link (headless): {0}", url);
         return LinkResult::Recorded;
     }
-    ReapChildren();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::string program = s.opener;
-    std::array<char*, 3> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        Log::Warning("Could not start {0} for {1}: {2}", program, url, std::strerror(rc));
-        return LinkResult::Failed;
+    return StartOpener(url);
+}
+
+std::string LinkHandler::FileUrl(const std::filesystem::path& absolute) {
+    std::string url = "file://";
+    for (char c : absolute.string()) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool plain = IsAlpha(c) || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+                           c == '_' || c == '.' || c == '~';
+        url += plain ? std::string(1, c) : fmt::format("%{:02X}", u);
     }
-    s.children.push_back(pid);
-    s.opened.push_back(url);
-    Log::Info("Opening link {0}", url);
-    return LinkResult::Opened;
+    return url;
+}
+
+LinkResult LinkHandler::OpenFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec).lexically_normal();
+    if (ec || !std::filesystem::is_regular_file(absolute, ec)) {
+        Log::Warning("File not opened (not a file): {0}", Printable(file.string()));
+        return LinkResult::Refused;
+    }
+    const std::string url = FileUrl(absolute);
+    if (IsHeadless()) {
+        TheState().opened.push_back(url);
+        Log::Info("Link (headless): {0}", url);
+        return LinkResult::Recorded;
+    }
+    return StartOpener(url);
 }
 
 void LinkHandler::SetHeadless(std::optional<bool> headless) {

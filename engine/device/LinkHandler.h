@@ -9,6 +9,7 @@
 //   engine::LinkHandler::SetHeadless(true);
 //   engine::LinkHandler::OpenURL("tel:+390212345");             // Recorded, info logged
 //   engine::LinkHandler::OpenedUrls();                           // {"tel:+390212345"}
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,11 @@ public:
     static std::span<const std::string_view> AllowedSchemes();
 
     static LinkResult OpenURL(std::string_view address);
+    // Opens an existing regular file in the desktop's opener as a file: URL (absolute,
+    // percent-encoded); headless runs record that URL. Files are opened only this way: a
+    // file: address given to OpenURL is refused.
+    static LinkResult OpenFile(const std::filesystem::path& file);
+    static std::string FileUrl(const std::filesystem::path& absolute);
     // Whether the address (surrounding white space ignored) would be opened; says why not.
     static Status IsAllowed(std::string_view address);
 

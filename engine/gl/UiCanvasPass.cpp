@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/content/Texture.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/gl/Gl.h"
 #include "engine/gl/GlDevice.h"
 #include "engine/render/Camera.h"
@@ -27,14 +29,27 @@ class UiCanvasPass final : public CanvasPass {
 public:
     void DrawWorldSpace(GlDevice& device, World& world, const CameraView& view) override {
         Prepare(world);
-        bool any = false;
-        for (const UiCanvasDraw& c : list_.canvases) any |= DrawnBy(c, view);
-        if (!any) return;
+        // The canvases this camera sees, by sortingOrder, then the farthest first: they write
+        // no depth, so a nearer one drawn before a farther one would be covered by it.
+        const glm::vec3 eye = view.camera.GetGameObject().GetTransform().Position();
+        order_.clear();
+        for (std::uint32_t i = 0; i < list_.canvases.size(); ++i) {
+            const UiCanvasDraw& c = list_.canvases[i];
+            if (!DrawnBy(c, view)) continue;
+            const float distance = glm::length(glm::vec3(c.canvasToWorld[3]) - eye);
+            order_.push_back({c.sortingOrder, distance, i});
+        }
+        if (order_.empty()) return;
+        for (std::size_t i = 1; i < order_.size(); ++i) {  // few: an insertion sort, no buffer
+            const Seen s = order_[i];
+            std::size_t j = i;
+            for (; j > 0 && s.Before(order_[j - 1]); --j) order_[j] = order_[j - 1];
+            order_[j] = s;
+        }
         Upload();
         const CameraUniforms saved = device.camera;
         device.camera.viewProjection = view.viewProjection;
-        for (const UiCanvasDraw& c : list_.canvases)
-            if (DrawnBy(c, view)) DrawCanvas(device, c, false);
+        for (const Seen& s : order_) DrawCanvas(device, list_.canvases[s.index], false);
         device.camera = saved;
         Finish(false);
     }
@@ -213,6 +228,16 @@ private:
     const Material* lastMaterial_ = nullptr;
     bool built_ = false;
     std::vector<UiVertex> sent_;  // what the buffer holds
+    struct Seen {
+        int sortingOrder;
+        float distance;
+        std::uint32_t index;
+        bool Before(const Seen& o) const {
+            return sortingOrder != o.sortingOrder ? sortingOrder < o.sortingOrder
+                                                  : distance > o.distance;
+        }
+    };
+    std::vector<Seen> order_;  // the world-space canvases of the camera being drawn
     bool uploaded_ = false;
 };
 

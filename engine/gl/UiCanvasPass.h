@@ -5,7 +5,8 @@
 // screen-space overlay canvases are drawn over the whole frame in pixels, a RectMask2D's clip
 // as a scissor; world-space canvases by each camera whose culling mask has their layer (and a
 // ScreenSpaceCamera canvas by its camera), through the camera's view-projection, depth-tested
-// against the scene, a clip in the shader (UI_CLIP_RECT). A Mask marks the stencil with its
+// against the scene, by sortingOrder then the farthest first, a clip in the shader
+// (UI_CLIP_RECT). A Mask marks the stencil with its
 // graphic's visible pixels (UI_ALPHA_CLIP) for the batches under it. Every renderer starts
 // with one.
 //

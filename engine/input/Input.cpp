@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/core/World.h"
+#include "engine/input/Gestures.h"
 
 namespace engine {
 
@@ -185,6 +186,7 @@ void Input::CollectFrame() {
             source->Collect(s);
     }
     s.Publish();
+    Gestures::Dispatch(s.touches);
 }
 
 void Input::Reset() {
@@ -199,6 +201,7 @@ void Input::Reset() {
     s.sources.clear();
     s.lastFrame = -1;
     s.lastWorld = {};
+    Gestures::Reset();
 }
 
 InputCollector::InputCollector(World& world)

@@ -68,6 +68,43 @@ void main() {
 }
 )";
 
+// Particles: every vertex of a quad sits at its particle's centre, with its corner in in_UV
+// and its size in in_Tangent.x; the corner is pushed out in view space, facing the camera.
+constexpr const char* kParticleVertex = R"(
+uniform vec4 _MainTex_ST;
+out vec2 v_UV;
+out vec2 v_Corner;
+out vec4 v_Color;
+out float v_FogDistance;
+void main() {
+    vec4 view = _MatrixV * (_ObjectToWorld * vec4(in_Position, 1.0));
+    view.xy += (in_UV - 0.5) * in_Tangent.x;
+    gl_Position = _MatrixP * view;
+    v_UV = in_UV * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_Corner = in_UV;
+    v_Color = in_Color;
+    v_FogDistance = abs(view.z);
+}
+)";
+
+// The texture tinted by _Color and the particle's colour; PARTICLE_DISC rounds it into a soft
+// disc (the default material's, without a texture).
+constexpr const char* kParticleFragment = R"(
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+in vec2 v_UV;
+in vec2 v_Corner;
+in vec4 v_Color;
+in float v_FogDistance;
+void main() {
+    vec4 c = _Color * v_Color * texture(_MainTex, v_UV);
+#ifdef PARTICLE_DISC
+    c.a *= 1.0 - smoothstep(0.6, 1.0, length(v_Corner * 2.0 - 1.0));
+#endif
+    out_Color = vec4(ApplyFog(c.rgb, v_FogDistance), c.a);
+}
+)";
+
 // Metallic-roughness shading: ambient (flat or trilight) on the diffuse part, and up to four
 // lights with a GGX specular lobe.
 constexpr const char* kStandardFragment = R"(
@@ -271,6 +308,7 @@ std::vector<std::shared_ptr<Shader>> MakeBuiltins() {
     const Look blended{BlendMode::Alpha, false};
     const Look screen{BlendMode::Opaque, false, CullMode::Off, DepthTest::Always};
     const Look ui{BlendMode::Alpha, false, CullMode::Off, DepthTest::LessEqual};
+    const Look additive{BlendMode::Additive, false, CullMode::Off, DepthTest::LessEqual};
     using Q = int;
     return {
         Make("Unlit/Color", kUnlitVertex, kUnlitFragment, Q{RenderQueue::Geometry}, "Opaque"),
@@ -286,6 +324,10 @@ std::vector<std::shared_ptr<Shader>> MakeBuiltins() {
              "Transparent", blended),
         Make("Standard/Cutout", kObjectVertex, WithDefines({"CUTOUT"}, kStandardFragment),
              RenderQueue::AlphaTest, "TransparentCutout"),
+        Make("Particles/Alpha Blended", kParticleVertex, kParticleFragment,
+             RenderQueue::Transparent, "Transparent", ui),
+        Make("Particles/Additive", kParticleVertex, kParticleFragment, RenderQueue::Transparent,
+             "Transparent", additive),
         Make("UI/Default", kUiVertex, kUiFragment, RenderQueue::Transparent, "Transparent", ui),
         Make("Vireo/CameraBackground", kBackgroundVertex, kTextureFragment, RenderQueue::Background,
              "Background", screen),

@@ -11,6 +11,10 @@
 //                               _Glossiness (smoothness), _BumpMap (keyword _NORMALMAP),
 //                               _EmissionColor (keyword _EMISSION); the scene's lights
 //   Standard/Transparent, Standard/Cutout
+//   Particles/Alpha Blended     camera-facing particle quads (ParticleSystem): _MainTex tinted
+//                               by _Color and the particles' colours (keyword PARTICLE_DISC:
+//                               a soft disc), alpha-blended
+//   Particles/Additive          the same, added to what is behind
 //   UI/Default                  vertex colour times _MainTex, clipped by _ClipRect
 //                               (keyword UNITY_UI_CLIP_RECT); over the canvas's geometry
 //   Vireo/CameraBackground      _MainTex over the whole viewport behind everything

@@ -53,6 +53,11 @@ public:
         RecalculateBounds();
         gpu.MarkChanged();
     }
+    // The same with the bounds known already (a mesh rebuilt every frame that tracked them).
+    void MarkChanged(const Bounds& bounds) {
+        bounds_ = bounds;
+        gpu.MarkChanged();
+    }
     const Bounds& GetBounds() const { return bounds_; }
     void RecalculateBounds();
     int SubMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ void RegisterRenderComponents() {
     RegisterComponent<MeshFilter>("MeshFilter");
     RegisterComponent<MeshRenderer>("MeshRenderer");
     RegisterComponent<Light>("Light");
+    RegisterComponent<ParticleSystem>("ParticleSystem");
     RegisterRenderAssetDecoders();
 }
 

@@ -5,7 +5,7 @@
 //
 //   engine::RegisterRenderComponents();
 //
-// Type names in files: Camera, MeshFilter, MeshRenderer, Light.
+// Type names in files: Camera, MeshFilter, MeshRenderer, Light, ParticleSystem.
 namespace engine {
 
 void RegisterRenderComponents();

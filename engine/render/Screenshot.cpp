@@ -20,12 +20,12 @@ namespace engine {
 namespace {
 
 void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
     const auto* bytes = static_cast<const unsigned char*>(data);
     out->insert(out->end(), bytes, bytes + size);
 }
 
-Status WriteAll(int fd, const std::vector<unsigned char>& bytes) {
+Status WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -47,22 +47,28 @@ Result<Picture> Screenshot::Capture(World& world) {
     return backend->ReadFrame();
 }
 
-Status Screenshot::WritePng(const Picture& picture, const std::filesystem::path& path) {
+Result<std::vector<std::uint8_t>> Screenshot::EncodePng(const Picture& picture) {
     const std::size_t expected =
         static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
     if (picture.width <= 0 || picture.height <= 0 || picture.rgba.size() != expected)
-        return Status::Error("cannot write " + path.string() + ": the picture is empty or short");
-    std::vector<unsigned char> png;
+        return Status::Error("the picture is empty or short");
+    std::vector<std::uint8_t> png;
     if (!stbi_write_png_to_func(Append, &png, picture.width, picture.height, 4, picture.rgba.data(),
                                 picture.width * 4))
-        return Status::Error("cannot write " + path.string() + ": the picture cannot be encoded");
+        return Status::Error("the picture cannot be encoded");
+    return png;
+}
+
+Status Screenshot::WritePng(const Picture& picture, const std::filesystem::path& path) {
+    Result<std::vector<std::uint8_t>> png = EncodePng(picture);
+    if (!png) return Status::Error("cannot write " + path.string() + ": " + png.error());
     // A reader of `path` sees the old file or the whole new one, never a part.
     std::filesystem::path temporary = path;
     temporary.replace_filename("." + path.filename().string() + "." + std::to_string(::getpid()) +
                                ".tmp");
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Status::Error("cannot write " + path.string() + ": " + std::strerror(errno));
-    Status written = WriteAll(fd, png);
+    Status written = WriteAll(fd, *png);
     if (::close(fd) != 0 && written) written = Status::Error(std::strerror(errno));
     if (written && std::rename(temporary.c_str(), path.c_str()) != 0)
         written = Status::Error(std::strerror(errno));

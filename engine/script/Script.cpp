@@ -125,11 +125,21 @@ public:
         }
         if (verb == "pinch") {
             c.action = ScriptAction::Pinch;
-            if (t_.size() != 5) return Fail("expected pinch X Y FACTOR SECONDS");
-            if (Status s = Numbers(1, {&c.from.x, &c.from.y, &c.factor, &c.seconds},
-                                   "pinch X Y FACTOR SECONDS: all four must be numbers");
-                !s)
+            if (t_.size() == 4) {  // around an object's centre
+                c.name = t_[1].text;
+                if (Status s = Name(c.name); !s) return s;
+                if (Status s = Numbers(2, {&c.factor, &c.seconds},
+                                       "pinch NAME FACTOR SECONDS: FACTOR and SECONDS must be "
+                                       "numbers");
+                    !s)
+                    return s;
+            } else if (t_.size() != 5) {
+                return Fail("expected pinch X Y FACTOR SECONDS or pinch NAME FACTOR SECONDS");
+            } else if (Status s = Numbers(1, {&c.from.x, &c.from.y, &c.factor, &c.seconds},
+                                          "pinch X Y FACTOR SECONDS: all four must be numbers");
+                       !s) {
                 return s;
+            }
             if (c.factor <= 0.f) return Fail("pinch: FACTOR must be more than 0");
             return Duration(c.seconds);
         }

@@ -7,6 +7,7 @@
 //   drag X1 Y1 X2 Y2 SECONDS      one finger from the first point to the second
 //   drag NAME DX DY SECONDS       one finger from an object's centre, DX DY pixels further
 //   pinch X Y FACTOR SECONDS      two fingers around the point, their distance times FACTOR
+//   pinch NAME FACTOR SECONDS     the same around an object's centre
 //   type TEXT | type NAME TEXT    into the focused text input, or the named one
 //   clear NAME                    empties the named text input (as the user deleting it)
 //   location LAT LON | location off   the device's position moves, or the user disables it

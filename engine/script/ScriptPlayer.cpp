@@ -210,10 +210,15 @@ ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, Input
         }
         case ScriptAction::Pinch: {
             auto place = [&](float distance) {
-                feed.Press(kTapFinger, c.from - glm::vec2(distance * 0.5f, 0.f));
-                feed.Press(kTapFinger + 1, c.from + glm::vec2(distance * 0.5f, 0.f));
+                feed.Press(kTapFinger, dragFrom_ - glm::vec2(distance * 0.5f, 0.f));
+                feed.Press(kTapFinger + 1, dragFrom_ + glm::vec2(distance * 0.5f, 0.f));
             };
             if (phase_ == 0) {
+                dragFrom_ = c.from;
+                if (!c.name.empty()) {
+                    const std::string why = TouchPoint(world, c.name, dragFrom_);
+                    if (!why.empty()) return Fail(c, why);
+                }
                 place(kPinchStartDistance);
                 startTime_ = now;
                 phase_ = 1;

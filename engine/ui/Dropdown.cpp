@@ -113,13 +113,18 @@ void Dropdown::Show() {
     const float scale = canvasNode.map.scale.y != 0.f ? canvasNode.map.scale.y : 1.f;
     const float rowHeight = itemHeight > 0.f ? itemHeight : caption.height / scale;
     const float width = caption.width / scale;
+    // The list looks like the drop-down: its rows take the colour of the drop-down's own image
+    // and their labels the caption's colour, size and alignment, so they read as the caption does.
+    const auto* ownImage = GetGameObject().GetComponent<Image>();
+    const Color rowColor = ownImage ? ownImage->color : Color{};
+    const TextBase* captionLook = captionText.Get();
     GameObject* list = world.CreateObject("Dropdown List", &overlay->GetTransform());
     auto* listRect = list->AddComponent<RectTransform>();
     listRect->anchorMin = listRect->anchorMax = {0.f, 0.f};
     listRect->pivot = {0.f, 1.f};
     listRect->anchoredPosition = canvasNode.map.Inverse(caption.Min()) - canvasNode.rect.Min();
     listRect->sizeDelta = {width, rowHeight * static_cast<float>(options.size())};
-    list->AddComponent<Image>();
+    list->AddComponent<Image>()->color = rowColor;
     for (std::size_t i = 0; i < options.size(); ++i) {
         GameObject* item =
             world.CreateObject(fmt::format("Item {}: {}", i, options[i]), &list->GetTransform());
@@ -129,7 +134,7 @@ void Dropdown::Show() {
         r->pivot = {0.5f, 1.f};
         r->sizeDelta = {0.f, rowHeight};
         r->anchoredPosition = {0.f, -rowHeight * static_cast<float>(i)};
-        item->AddComponent<Image>();
+        item->AddComponent<Image>()->color = rowColor;
         auto* handler = item->AddComponent<DropdownItem>();
         handler->owner = this;
         handler->index = static_cast<int>(i);
@@ -138,13 +143,20 @@ void Dropdown::Show() {
         auto* text = label->AddComponent<Text>();
         text->text = options[i];
         text->raycastTarget = false;
+        if (captionLook) {
+            text->color = captionLook->color;
+            text->fontSize = captionLook->fontSize;
+            text->alignment = captionLook->alignment;
+        }
         if (static_cast<int>(i) == value) {
             GameObject* mark = world.CreateObject("Item Checkmark", &item->GetTransform());
             auto* m = mark->AddComponent<RectTransform>();
             m->anchorMin = m->anchorMax = {0.f, 0.5f};
             m->sizeDelta = {rowHeight * 0.5f, rowHeight * 0.5f};
             m->anchoredPosition = {rowHeight * 0.5f, 0.f};
-            mark->AddComponent<Image>()->raycastTarget = false;
+            auto* markImage = mark->AddComponent<Image>();
+            markImage->raycastTarget = false;
+            if (captionLook) markImage->color = captionLook->color;
         }
     }
 }

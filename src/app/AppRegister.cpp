@@ -3,6 +3,7 @@
 #include "engine/animation/Register.h"
 #include "engine/core/Describe.h"
 #include "engine/gltf/Register.h"
+#include "engine/input/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 #include "src/app/AppVersionImplementation.h"
@@ -29,6 +30,7 @@ void RegisterAppComponents() {
 void RegisterApplication() {
     engine::RegisterUiComponents();
     engine::RegisterRenderComponents();
+    engine::RegisterInputComponents();
     engine::RegisterGltfAssets();
     engine::RegisterAnimationComponents();
     RegisterCatalogueComponents();

@@ -110,6 +110,29 @@ TEST(Display, AHeadlessPictureIsTheFrameAndAWindowShowsTheSamePicture) {
     EXPECT_TRUE(shown.rgba == picture.rgba);
 }
 
+TEST(Display, PicturesAreSavedWhereTheRunIsToldAndAnUnwritableOneFailsIt) {
+    vireo::test::TempDir dir;
+    const std::string data = VIREO_E2E_DATA;
+    const auto dumps = dir.Path() / "made" / "for-dumps";  // made by the run
+    Process run({VIREO_BINARY, "run", "--fast", "--screen", "1080x1920", "--scene",
+                 data + "/screen.json", "--script", data + "/walk.script", "--headless",
+                 "--dump-shots", dumps.string(), "--data-dir", dir.Path().string()});
+    ASSERT_EQ(run.Wait(), 0) << run.Output();
+    const Png dumped = ReadPng(dumps / "01-screen.png");
+    EXPECT_EQ(dumped.width, 1080);
+    EXPECT_EQ(dumped.height, 1920);
+
+    const std::string nowhere = (dir.Path() / "missing" / "last.png").string();
+    Process unwritable({VIREO_BINARY, "run", "--fast", "--frames", "2", "--headless", "--shot",
+                        nowhere, "--data-dir", dir.Path().string()});
+    EXPECT_EQ(unwritable.Wait(), 1) << unwritable.Output();
+    EXPECT_NE(unwritable.Output().find("Could not save the picture of the last frame: cannot "
+                                       "write " +
+                                       nowhere + ": No such file or directory"),
+              std::string::npos)
+        << unwritable.Output();
+}
+
 TEST(Display, AHeadlessRunThatTakesNoPictureNeedsNoDriver) {
     vireo::test::TempDir dir;
     Process run({"/usr/bin/env", kNoDriver, VIREO_BINARY, "run", "--fast", "--frames", "30",

@@ -142,14 +142,21 @@ TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
             render();
         }
 
+        // The frame and its drawing; what the graphics driver allocates inside its own calls
+        // is its business (Mesa allocates in draw calls), where the build can tell it apart.
+        const bool countDrawing = bench::CanTellDriverAllocations();
+        bench::CountDriverAllocations(countDrawing);
         std::array<long, kSteadyFrames> perFrame{};
         for (long& count : perFrame) {
             const long before = bench::Allocations();
+            const long driverBefore = bench::DriverAllocations();
             world->RunFrame(1 / 60.0);
-            count = bench::Allocations() - before;
-            render();
+            if (countDrawing) render();
+            count = bench::Allocations() - before - (bench::DriverAllocations() - driverBefore);
+            if (!countDrawing) render();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        bench::CountDriverAllocations(false);
         long total = 0;
         std::string frames;
         for (std::size_t i = 0; i < perFrame.size(); ++i) {

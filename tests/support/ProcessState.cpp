@@ -2,8 +2,10 @@
 
 #include "arsdk/session/ArSession.h"
 #include "engine/core/Log.h"
+#include "engine/device/Gallery.h"
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
+#include "engine/device/ShareSheet.h"
 #include "engine/font/TextLayout.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -44,6 +46,8 @@ void ProcessState::Reset() {
     engine::ResetFonts();  // loaded from the resources root
     engine::LocationService::Reset();
     engine::LinkHandler::Reset();
+    engine::Gallery::Reset();
+    engine::ShareSheet::Reset();
     engine::Culture::UseDevice();
     engine::Settings::Use(nullptr);
     engine::Settings::DeleteAll();

@@ -13,6 +13,7 @@
 #include "engine/app/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/device/Gallery.h"
 #include "engine/device/LocationService.h"
 #include "engine/input/Screen.h"
 #include "engine/resources/Resources.h"
@@ -44,6 +45,7 @@ struct AppOptions {
     bool noAnchors = false;
     std::string content;    // demo: the served folder
     std::string dumpShots;  // a folder for a picture at every dump of the script
+    std::string gallery;    // the gallery folder of this run
 };
 
 // The program's scenes, by index: the bootstrap scene loads the main scene.
@@ -141,6 +143,8 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
     cmd.add_option("--shot", o.shot, "Save a picture of the last frame to this PNG file at exit");
     cmd.add_option("--dump-shots", app.dumpShots,
                    "Save a picture at every dump of the script into this folder (NN-LABEL.png)");
+    cmd.add_option("--gallery", app.gallery,
+                   "The gallery folder for this run (default: $XDG_PICTURES_DIR/Vireo)");
 }
 
 int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
@@ -186,6 +190,7 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         }
     }
     if (!app.resources.empty()) engine::Resources::SetRoot(app.resources);
+    if (!app.gallery.empty()) engine::Gallery::SetFolder(std::filesystem::path(app.gallery));
     if (engine::SystemLanguage l;
         !app.language.empty() && engine::ParseSystemLanguage(app.language, l)) {
         vireo::LanguageManager::SetDeviceLanguageOverride(l);

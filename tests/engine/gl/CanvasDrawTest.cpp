@@ -266,5 +266,42 @@ TEST_F(CanvasDraw, AScreenSpaceCameraCanvasCoversTheViewAtItsPlaneDistance) {
     EXPECT_TRUE(Near(At(p, 100, 150), kBlack));
 }
 
+TEST_F(CanvasDraw, AWorldSpaceCanvasClipsInItsOwnPlane) {
+    // A board of 100 x 100 units at 1 cm a unit, turned 30 degrees about the vertical axis:
+    // its clip is tested in the board's plane (no screen rectangle fits a turned board).
+    canvas->SetActive(false);
+    GameObject* board = MakeCanvas("Board", 0);
+    board->GetComponent<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+    engine::RectOf(*board)->sizeDelta = {100, 100};
+    board->GetTransform().SetLocalEulerAngles({0.f, 30.f, 0.f});
+    board->GetTransform().SetLocalScale(glm::vec3(0.01f));
+    GameObject* view = Box("View", board, 0, 0, 50, 100);  // the board's left half
+    view->AddComponent<engine::RectMask2D>();
+    ImageAt("Red", view, 0, 0, 100, 100, {1, 0, 0, 1});
+    const Picture p = Shot("world-clip");
+    // The board's middle line is at x = 0: 100 pixels; its half width is 50 cos 30 = 43 px.
+    EXPECT_TRUE(Near(At(p, 60, 100), kRed));
+    EXPECT_TRUE(Near(At(p, 97, 100), kRed));
+    EXPECT_TRUE(Near(At(p, 103, 100), kBlack));  // clipped away
+    EXPECT_TRUE(Near(At(p, 140, 100), kBlack));
+    EXPECT_TRUE(Near(At(p, 50, 100), kBlack));  // beyond the board's turned edge (57)
+}
+
+TEST_F(CanvasDraw, OverlappingWorldSpaceCanvasesDrawTheFarthestFirst) {
+    canvas->SetActive(false);
+    auto board = [&](const std::string& name, float z, engine::Color color) {
+        GameObject* b = MakeCanvas(name, 0);
+        b->GetComponent<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+        engine::RectOf(*b)->sizeDelta = {100, 100};
+        b->GetTransform().SetPosition({0.f, 0.f, z});
+        b->GetTransform().SetLocalScale(glm::vec3(0.01f));
+        ImageAt("Fill", b, 0, 0, 100, 100, color);
+        return b;
+    };
+    board("Near", -1.f, {1, 0, 0, 1});  // first in the hierarchy, nearer the camera
+    board("Far", 1.f, {0, 1, 0, 1});
+    EXPECT_TRUE(Near(At(Shot("world-order"), 100, 100), kRed));
+}
+
 }  // namespace
 }  // namespace vireo::test

@@ -13,6 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/device/LinkHandler.h"
 #include "engine/device/LocationService.h"
+#include "engine/input/Gestures.h"
+#include "engine/input/PinchToScale.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Graphics.h"
 #include "engine/scene/SceneFile.h"
@@ -124,6 +126,9 @@ TEST(ScriptParse, ErrorsNameEveryBadLine) {
         {"drag Slider left 0 1", "drag NAME DX DY SECONDS: DX, DY and SECONDS must be numbers"},
         {"pinch 1 2 0 1", "pinch: FACTOR must be more than 0"},
         {"pinch 1 2 nan 1", "pinch X Y FACTOR SECONDS: all four must be numbers"},
+        {"pinch Panel big 1", "pinch NAME FACTOR SECONDS: FACTOR and SECONDS must be numbers"},
+        {"pinch Panel -2 1", "pinch: FACTOR must be more than 0"},
+        {"pinch Panel 2", "expected pinch X Y FACTOR SECONDS or pinch NAME FACTOR SECONDS"},
         {"type", "expected type TEXT or type NAME TEXT"},
         {"key home", "expected key back"},
         {"wait", "expected wait SECONDS"},
@@ -486,6 +491,32 @@ TEST(ScriptRun, QuitEndsTheRunAndTheScreenSizeApplies) {
                                  "visible: Open .. Slow)\n"),
               std::string::npos)
         << run.out.str();
+}
+
+// Where the pinch gesture was while it executed.
+class PinchWatcher : public Component {
+public:
+    std::vector<glm::vec2> foci;
+    void Update() override {
+        if (pinch_->State() == GestureState::Executing) foci.push_back(pinch_->Focus());
+    }
+    void Awake() override { Gestures::Add(pinch_); }
+
+private:
+    std::shared_ptr<ScaleGestureRecognizer> pinch_ = std::make_shared<ScaleGestureRecognizer>();
+};
+
+TEST(ScriptRun, APinchAroundAnObjectDrivesThePinchGesture) {
+    ScriptedRun run("pinch Open 2 0.25\npinch 200 300 0.25 0\n");
+    GameObject* model = run.world.CreateObject("model");
+    model->AddComponent<PinchToScale>();
+    auto* watcher = model->AddComponent<PinchWatcher>();
+    EXPECT_EQ(run.Play(), 0) << run.err.str();
+    // Two fingers moving apart to twice their distance, then together to a quarter of it.
+    EXPECT_NEAR(model->GetTransform().LocalScale().x, 0.5f, 1e-4f);
+    ASSERT_FALSE(watcher->foci.empty());
+    EXPECT_EQ(watcher->foci.front(), glm::vec2(200, 200));  // the button's centre
+    EXPECT_EQ(watcher->foci.back(), glm::vec2(200, 300));
 }
 
 TEST(ScriptRun, ScriptsLoadFromFiles) {

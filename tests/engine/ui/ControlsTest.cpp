@@ -74,11 +74,11 @@ const char* kControls = R"({"objects": [
         {"type": "Image", "fields": {"raycastTarget": false}}]}]}]},
    {"name": "Language", "components": [
       {"type": "RectTransform", "fields": {"anchoredPosition": [0, -200], "sizeDelta": [300, 100]}},
-      {"type": "Image"},
+      {"type": "Image", "fields": {"color": "#F0F0F0FF"}},
       {"type": "Dropdown", "fields": {"options": ["English", "Italiano", "Deutsch"], "captionText": {"ref": "caption"}},
        "events": {"onValueChanged": [{"target": "rec", "method": "Index"}]}}],
     "children": [{"name": "Caption", "components": [{"type": "RectTransform"},
-                                                     {"type": "Text", "id": "caption", "fields": {"raycastTarget": false}}]}]}
+                                                     {"type": "Text", "id": "caption", "fields": {"raycastTarget": false, "color": "#202020FF", "fontSize": 30, "alignment": 4}}]}]}
   ]}]})";
 
 struct Controls : test::UiTest {
@@ -176,6 +176,21 @@ TEST_F(Controls, DropDownsListTheirOptionsAboveEverything) {
     const Rect r = RectOf(*item)->ScreenRect();
     EXPECT_NEAR(r.Max().y, 750 - 2 * 100, 1e-3);
     EXPECT_NEAR(r.width, 300, 1e-3);
+    // Each row reads as the caption does: its label in the caption's colour, size and
+    // alignment, on the drop-down's own colour (the defaults would be white on white).
+    for (const char* path : {"Dropdown List/Item 0: English", "Dropdown List/Item 2: Deutsch"}) {
+        GameObject* row = Find(path);
+        ASSERT_NE(row, nullptr) << path;
+        EXPECT_EQ(FormatColor(row->GetComponent<Image>()->color), "#F0F0F0FF") << path;
+        const auto* label = Find(std::string(path) + "/Item Label")->GetComponent<Text>();
+        EXPECT_EQ(FormatColor(label->color), "#202020FF") << path;
+        EXPECT_EQ(label->fontSize, 30) << path;
+        EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter) << path;
+    }
+    EXPECT_EQ(
+        FormatColor(
+            Find("Dropdown List/Item 0: English/Item Checkmark")->GetComponent<Image>()->color),
+        "#202020FF");
     Tap(r.Center());
     EXPECT_EQ(Taken(), Calls{"index 2"});
     EXPECT_EQ(Find("Language/Caption")->GetComponent<Text>()->text, "Deutsch");

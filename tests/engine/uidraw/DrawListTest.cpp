@@ -10,6 +10,7 @@
 #include "bench/support/CountAllocations.h"
 #include "engine/content/Texture.h"
 #include "engine/font/TextLayout.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Layout.h"
@@ -124,6 +125,16 @@ TEST_F(DrawList, BatchesMergeConsecutiveQuadsOfOneTextureAndMaterial) {
         world.Destroy(group);
         Frame();
     }
+    // A graphic's own material is a batch of its own, between the default ones.
+    auto glow = std::make_shared<Material>("glow", nullptr);
+    Square("Plain", canvas, {60, 300}, a);
+    Square("Glowing", canvas, {170, 300}, a)->GetComponent<Image>()->material = glow;
+    Square("PlainAgain", canvas, {280, 300}, a);
+    Frame();
+    const UiDrawList& l = Build();
+    ASSERT_EQ(l.batches.size(), 3u);
+    EXPECT_EQ(l.batches[1].material, glow);
+    EXPECT_EQ(l.batches[2].material, nullptr);
 }
 
 TEST_F(DrawList, ColoursCarryTheFadeGroupsAlpha) {
