@@ -29,7 +29,7 @@
 namespace engine {
 
 struct AnimatorStateInfo {
-    std::string_view name;       // the current state's (empty without a controller)
+    std::string name;            // the current state's (empty without a controller)
     float normalizedTime = 0.f;  // passes through the state: 1.5 is halfway through the second
     float length = 0.f;          // seconds of one pass
     bool IsName(std::string_view n) const { return !name.empty() && name == n; }

@@ -12,9 +12,11 @@
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleWriter.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Messages.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scenemanager/ResourceAssets.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -222,11 +224,23 @@ TEST(Animation, ClipsAndControllersFromBuiltInResources) {
     std::ofstream(dir.Path() / "Animations/ShowPanel.json") << kShowPanel;
     std::ofstream(dir.Path() / "Animators/Panel.json") << kFadeController;
     Resources::SetRoot(dir.Path());
-    World world;
-    ResourceAssets assets(world);
+    PanelFixture f;
+    ResourceAssets assets(f.world);
     auto controller = assets.Find<AnimatorController>("Panel");
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->layers[0].states[1].clip, assets.Find<AnimationClip>("ShowPanel"));
+
+    // A scene file wires an animator to its controller by name, and a button to its trigger.
+    auto roots = LoadScene(f.world, R"({"objects": [{"name": "Shown", "components": [
+        {"type": "CanvasGroup"},
+        {"type": "Animator", "id": "animator", "fields": {"controller": {"asset": "Panel"}}}]}]})",
+                           "shown.json", &assets);
+    ASSERT_TRUE(roots) << roots.error();
+    GameObject* shown = roots->front();
+    EXPECT_EQ(shown->GetComponent<Animator>()->controller, controller);
+    SendMessage(*shown, "SetTrigger", Value(std::string("show")));
+    f.world.RunFrames(3, kFrame);
+    EXPECT_NEAR(shown->GetComponent<CanvasGroup>()->alpha, 0.25f, 1e-5f);
 }
 
 }  // namespace
