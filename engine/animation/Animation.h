@@ -10,6 +10,7 @@
 // A clip that ends leaves its last pose; Stop leaves the pose where it is. A disabled
 // component does not advance.
 #include <memory>
+#include <vector>
 
 #include "engine/animation/AnimatedProperties.h"
 #include "engine/animation/AnimationClip.h"
@@ -42,8 +43,11 @@ protected:
     void OnDisable() override;
 
 private:
+    void SendEvents();
+
     AnimatedProperties properties_;
-    std::shared_ptr<AnimationClip> bound_;  // the clip the properties are bound for
+    std::vector<const AnimationEvent*> events_;  // passed in this step, sent after the pose
+    std::shared_ptr<AnimationClip> bound_;       // the clip the properties are bound for
     World::HookId hook_ = 0;
     float time_ = 0.f;
     bool playing_ = false;

@@ -173,6 +173,37 @@ Result<std::shared_ptr<AnimationClip>> ParseAnimationClip(const std::string& nam
         clip->length = std::max(clip->length, curve.times.back());
         clip->curves.push_back(std::move(curve));
     }
+    if (auto events = doc.find("events"); events != doc.end()) {
+        if (!events->is_array()) return Status::Error(where + ": \"events\" is not a list");
+        for (std::size_t i = 0; i < events->size(); ++i) {
+            const Json& e = (*events)[i];
+            const std::string at = fmt::format("{}, event {}", where, i);
+            AnimationEvent event;
+            if (!e.is_object() || !e.contains("time") || !ToFloat(e["time"], event.time) ||
+                event.time < 0.f)
+                return Status::Error(at + ": no time of at least 0");
+            if (!e.contains("function") || !e["function"].is_string())
+                return Status::Error(at + ": no \"function\"");
+            event.function = e["function"].get<std::string>();
+            if (auto arg = e.find("argument"); arg != e.end()) {
+                float number = 0.f;
+                if (arg->is_boolean()) {
+                    event.argument = Value(arg->get<bool>());
+                } else if (arg->is_string()) {
+                    event.argument = Value(arg->get<std::string>());
+                } else if (arg->is_number_integer() && std::abs(arg->get<double>()) < 1e9) {
+                    event.argument = Value(arg->get<int>());
+                } else if (ToFloat(*arg, number)) {
+                    event.argument = Value(number);
+                } else {
+                    return Status::Error(at + ": \"argument\" is not a number, a text or a bool");
+                }
+            }
+            clip->events.push_back(std::move(event));
+        }
+        std::stable_sort(clip->events.begin(), clip->events.end(),
+                         [](const auto& a, const auto& b) { return a.time < b.time; });
+    }
     if (auto length = doc.find("length"); length != doc.end()) {
         if (!ToFloat(*length, clip->length) || clip->length < 0.f)
             return Status::Error(where + ": \"length\" is not a number of seconds");

@@ -21,6 +21,12 @@
 // spherically), step, cubic (Hermite, tangents in units per second). A key's value is a
 // number, true or false (such curves step), or a list of up to four numbers. length: the
 // last key's time when absent. wrap: once, loop, pingPong or clampForever.
+//
+// Events call a bindable method on the animating object's components (by message, as
+// SendMessage does) when the play passes their time: "events": [{"time": 0.5, "function":
+// "OnHalf", "argument": 2}] (argument: a number, a text or a bool; none when absent). They
+// fire once per pass of a looping clip, never in pingPong.
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +35,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Status.h"
+#include "engine/core/Value.h"
 
 namespace engine {
 
@@ -48,6 +55,12 @@ struct AnimationCurve {
     glm::vec4 Sample(float time) const;
 };
 
+struct AnimationEvent {
+    float time = 0.f;
+    std::string function;
+    Value argument;
+};
+
 class AnimationClip final : public Asset {
 public:
     static constexpr AssetType kType = AssetType::AnimationClip;
@@ -57,10 +70,33 @@ public:
     float length = 0.f;
     WrapMode wrap = WrapMode::Once;
     std::vector<AnimationCurve> curves;
+    std::vector<AnimationEvent> events;  // in time order
 
     // The time within the clip that a play time (seconds since it started) shows.
     float LocalTime(float playTime, WrapMode mode) const;
+    // Calls `fire` for each event the play passes going from one play time to a later one
+    // (`to` included; `from` too when `fromStart`), in order.
+    template <class F>
+    void EventsBetween(float from, float to, bool fromStart, WrapMode mode, F&& fire) const;
 };
+
+template <class F>
+void AnimationClip::EventsBetween(float from, float to, bool fromStart, WrapMode mode,
+                                  F&& fire) const {
+    if (events.empty() || !(to >= from) || mode == WrapMode::PingPong) return;
+    const bool loops = mode == WrapMode::Loop && length > 0.f;
+    const float first = loops ? static_cast<float>(static_cast<long>(from / length)) : 0.f;
+    // A frame passes a few loops at most; more than that would only repeat them.
+    for (float pass = first; pass <= first + 8.f; pass += 1.f) {
+        const float base = loops ? pass * length : 0.f;
+        if (base > to) break;
+        for (const AnimationEvent& e : events) {
+            const float at = base + e.time;
+            if ((at > from || (fromStart && at == from)) && at <= to) fire(e);
+        }
+        if (!loops) break;
+    }
+}
 
 // Reads a clip; fails with a sentence naming the clip and the member at fault.
 Result<std::shared_ptr<AnimationClip>> ParseAnimationClip(const std::string& name,

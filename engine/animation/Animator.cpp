@@ -6,6 +6,7 @@
 #include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Messages.h"
 
 namespace engine {
 
@@ -190,10 +191,13 @@ void Animator::Advance(std::size_t index, float dt) {
     Layer& l = layers_[index];
     const AnimatorState& current = def.states[static_cast<std::size_t>(l.state)];
     const float before = l.time / current.Length();
+    Passed(current, l.time, l.time + dt * current.speed);
     l.time += dt * current.speed;
     const float after = l.time / current.Length();
     if (l.next >= 0) {
-        l.nextTime += dt * def.states[static_cast<std::size_t>(l.next)].speed;
+        const AnimatorState& next = def.states[static_cast<std::size_t>(l.next)];
+        Passed(next, l.nextTime, l.nextTime + dt * next.speed);
+        l.nextTime += dt * next.speed;
         l.fade += dt;
         if (l.fade >= l.fadeDuration) {
             l.state = l.next;
@@ -209,6 +213,23 @@ void Animator::Advance(std::size_t index, float dt) {
     for (const AnimatorTransition& t : current.transitions) {
         if (Holds(t, before, after)) return Begin(l, t);
     }
+}
+
+void Animator::Passed(const AnimatorState& state, float from, float to) {
+    if (!state.clip) return;
+    state.clip->EventsBetween(from, to, from == 0.f, state.clip->wrap,
+                              [this](const AnimationEvent& e) { events_.push_back(&e); });
+}
+
+void Animator::SendEvents() {
+    if (events_.empty()) return;
+    const std::shared_ptr<AnimatorController> keep = bound_;  // the events' clips
+    const Ref<Animator> self(this);
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        SendMessage(GetGameObject(), events_[i]->function, events_[i]->argument);
+        if (!self.Get()) return;  // destroyed by a receiver
+    }
+    events_.clear();
 }
 
 void Animator::Evaluate(float dt) {
@@ -229,6 +250,7 @@ void Animator::Evaluate(float dt) {
         properties_.EndLayer(i == 0 ? 1.f : l.weight);
     }
     properties_.Apply();
+    SendEvents();
 }
 
 }  // namespace engine

@@ -81,11 +81,14 @@ private:
     bool Holds(const AnimatorTransition& t, float before, float after) const;
     void Begin(Layer& layer, const AnimatorTransition& t);
     void Advance(std::size_t index, float dt);
+    void Passed(const AnimatorState& state, float from, float to);
+    void SendEvents();
 
     AnimatedProperties properties_;
     std::shared_ptr<AnimatorController> bound_;
     std::vector<float> values_;  // parameter values, bools and triggers as 0 or 1
     std::vector<Layer> layers_;
+    std::vector<const AnimationEvent*> events_;  // passed in this step, sent after the pose
     World::HookId hook_ = 0;
 };
 

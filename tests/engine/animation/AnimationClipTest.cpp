@@ -3,6 +3,8 @@
 // built-in resources.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <glm/gtc/quaternion.hpp>
 
@@ -11,6 +13,7 @@
 #include "engine/animation/Register.h"
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleWriter.h"
+#include "engine/core/Describe.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Messages.h"
 #include "engine/core/Transform.h"
@@ -102,6 +105,9 @@ TEST(AnimationClip, FileErrorsNameTheirPlace) {
         {R"({"curves": [{"component": "C", "property": "p",
              "keys": [{"time": 0, "value": [1, 2, 3, 4, 5]}]}]})",
          "key 0's value is not"},
+        {R"({"curves": [], "events": [{"time": -1, "function": "F"}]})", "event 0: no time"},
+        {R"({"curves": [], "events": [{"time": 1, "function": "F", "argument": [1]}]})",
+         "\"argument\" is not"},
         {R"({"curves": [{"component": "C", "property": "p", "interpolation": "bezier",
              "keys": [{"time": 0, "value": 1}]}]})",
          "unknown interpolation \"bezier\""},
@@ -183,6 +189,55 @@ TEST(Animation, LoopsAtItsSpeedAndStops) {
     animation->Play();
     f.world.RunFrame(kFrame);
     EXPECT_NEAR(f.group->alpha, 0.25f, 1e-5f);  // from the start: 2 x 1/8 s
+}
+
+// Records the events it receives, with the frame they came in.
+class Listener final : public Component {
+public:
+    std::vector<std::string> heard;
+    void Mark(int n) { heard.push_back(fmt::format("{}@{}", n, GetTime().FrameCount())); }
+    void Note(const std::string& text) {
+        heard.push_back(fmt::format("{}@{}", text, GetTime().FrameCount()));
+    }
+    static void Describe(TypeBuilder<Listener>& t) {
+        t.Method("Mark", &Listener::Mark).Method("Note", &Listener::Note);
+    }
+};
+
+TEST(Animation, EventsFireOncePerPassInTheirOrder) {
+    RegisterComponent<Listener>("AnimationListener");
+    constexpr std::string_view kMarks = R"({"wrap": "loop", "length": 1, "curves": [],
+        "events": [{"time": 0.75, "function": "Note", "argument": "late"},
+                   {"time": 0, "function": "Mark", "argument": 0},
+                   {"time": 0.5, "function": "Mark", "argument": 5},
+                   {"time": 0.5, "function": "Unheard"}]})";
+    const std::vector<std::string> expected = {"0@1", "5@4", "late@6", "0@8", "5@12"};
+    {
+        World world;
+        GameObject* o = world.CreateObject("o");
+        auto* listener = o->AddComponent<Listener>();
+        o->AddComponent<Animation>()->clip = Clip(kMarks);
+        world.RunFrames(12, kFrame);
+        EXPECT_EQ(listener->heard, expected) << "Animation";
+    }
+    {
+        World world;
+        GameObject* o = world.CreateObject("o");
+        auto* listener = o->AddComponent<Listener>();
+        struct One final : AssetSource {
+            std::shared_ptr<AnimationClip> clip;
+            std::shared_ptr<Asset> FindAsset(const std::string&, AssetType) override {
+                return clip;
+            }
+        } source;
+        source.clip = Clip(kMarks);
+        auto controller = ParseAnimatorController(
+            "Marks", R"({"layers": [{"states": [{"name": "S", "clip": "Marks"}]}]})", source);
+        ASSERT_TRUE(controller) << controller.error();
+        o->AddComponent<Animator>()->controller = *controller;
+        world.RunFrames(12, kFrame);
+        EXPECT_EQ(listener->heard, expected) << "Animator";
+    }
 }
 
 constexpr std::string_view kFadeController = R"({
