@@ -14,7 +14,8 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
     t.Field("controller", &Animator::controller)
         .Field("speed", &Animator::speed)
         .Method("SetTrigger", &Animator::SetTrigger)
-        .Method("ResetTrigger", &Animator::ResetTrigger);
+        .Method("ResetTrigger", &Animator::ResetTrigger)
+        .Method("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::Play));
 }
 
 void Animator::OnEnable() {

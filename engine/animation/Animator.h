@@ -51,7 +51,8 @@ public:
 
     // Makes `state` the layer's current state at a normalised time (0: its start, 1: its
     // end), ending any cross-fade; the pose follows at the next Animate step.
-    void Play(const std::string& state, int layer = 0, float normalizedTime = 0.f);
+    void Play(const std::string& state, int layer, float normalizedTime = 0.f);
+    void Play(const std::string& state) { Play(state, 0, 0.f); }  // bindable: layer 0, from 0
     AnimatorStateInfo GetCurrentStateInfo(int layer) const;
     bool IsInTransition(int layer) const;
     float GetLayerWeight(int layer) const;

@@ -8,6 +8,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/Register.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Messages.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
@@ -187,6 +188,10 @@ TEST(Animator, PlayJumpsToANormalisedTime) {
     EXPECT_NEAR(info.normalizedTime, 1.125f / 2, 1e-5f);
     EXPECT_FLOAT_EQ(info.length, 2.f);
     EXPECT_NEAR(f.Position().x, 5.625f, 1e-4f);
+
+    SendMessage(*f.object, "Play", Value(std::string("E")));  // by name, as a button calls it
+    EXPECT_TRUE(f.animator->GetCurrentStateInfo(0).IsName("E"));
+    EXPECT_FLOAT_EQ(f.animator->GetCurrentStateInfo(0).normalizedTime, 0.f);
 }
 
 TEST(Animator, DisabledAnimatorFreezes) {
