@@ -1,6 +1,7 @@
 #include "arsdk/session/ArCameraBehaviour.h"
 
 #include "arsdk/session/ArSession.h"
+#include "arsdk/tracking/ArTracking.h"
 #include "engine/core/Describe.h"
 
 namespace arsdk {
@@ -8,6 +9,7 @@ namespace arsdk {
 void ArCameraBehaviour::Awake() {
     Instance = this;
     ArSession::Begin(GetWorld());
+    ArTracking::Attach(GetWorld(), [] { return ArSession::IsRunning(); });
 }
 
 void ArCameraBehaviour::OnEnable() {

@@ -1,7 +1,8 @@
 #pragma once
 // The AR tracking SDK's behaviour on the AR camera object: creating it begins the session's
-// initialisation, and while it is active and enabled the session's camera is on (the session
-// runs once initialised without error). The one created last is `Instance`.
+// initialisation and attaches the camera's frames to its world (ArTracking), and while it is
+// active and enabled the session's camera is on (the session runs once initialised without
+// error, and its frames are tracked). The one created last is `Instance`.
 //
 //   auto* sdk = cameraObject->AddComponent<arsdk::ArCameraBehaviour>();  // session begins
 //   sdk->SetEnabled(false);          // camera off: ArSession::IsRunning() is false

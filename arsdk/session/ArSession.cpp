@@ -1,5 +1,6 @@
 #include "arsdk/session/ArSession.h"
 
+#include "arsdk/tracking/ArTracking.h"
 #include "engine/core/World.h"
 
 namespace arsdk {
@@ -115,6 +116,7 @@ void ArSession::Reset() {
     d.activeCameras = 0;
     d.forcedError.reset();
     d.anchorsSupported = true;
+    ArTracking::Reset();
 }
 
 }  // namespace arsdk

@@ -63,7 +63,7 @@ public:
     static void SetAnchorsSupported(bool supported);
 
     // Not started, no cameras, no forced error, anchors supported, no subscribers, pending
-    // delivery dropped.
+    // delivery dropped; the tracking layer reset too (no camera source, no targets).
     static void Reset();
 };
 

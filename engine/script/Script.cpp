@@ -175,6 +175,12 @@ public:
                 return Fail("location: latitude -90..90, longitude -180..180");
             return {};
         }
+        if (verb == "camera") {
+            c.action = ScriptAction::Camera;
+            if (t_.size() != 2) return Fail("expected camera SHOT");
+            c.name = t_[1].text;
+            return {};
+        }
         if (verb == "key") {
             c.action = ScriptAction::KeyBack;
             if (t_.size() != 2 || t_[1].text != "back") return Fail("expected key back");

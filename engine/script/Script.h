@@ -12,6 +12,7 @@
 //   clear NAME                    empties the named text input (as the user deleting it)
 //   location LAT LON | location off   the device's position moves, or the user disables it
 //   key back                      the device's back key
+//   camera SHOT                   the synthetic camera plays the named shot
 //   wait SECONDS                  real time on the run's clock
 //   frames N                      let N frames pass
 //   until visible NAME [TIMEOUT]  wait until it is visible (at most TIMEOUT seconds, 10)
@@ -44,6 +45,7 @@ enum class ScriptAction {
     Type,
     Clear,
     Location,
+    Camera,
     KeyBack,
     Wait,
     Frames,
@@ -63,7 +65,7 @@ struct ScriptCommand {
     int line = 0;         // 1-based line in the file
     std::string source;   // the line as written, trimmed, without its comment
     std::string name;     // object name or path (tap, type, until, expect visible/hidden);
-                          // dump: the label
+                          // dump: the label; camera: the shot
     std::string text;     // type, expect text, expect log; shot: the file
     glm::vec2 from{0.f};  // tap point, drag start, pinch centre; location: latitude, longitude
     bool off = false;     // location off

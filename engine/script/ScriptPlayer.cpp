@@ -313,6 +313,11 @@ ScriptPlayer::Step ScriptPlayer::Run(World& world, const ScriptCommand& c, Input
                 LocationService::SetPosition(c.from.x, c.from.y);
             }
             return Step::Next;
+        case ScriptAction::Camera: {
+            if (!cameraShots_) return Fail(c, "no camera in this run plays shots");
+            if (Status played = cameraShots_(c.name); !played) return Fail(c, played.error());
+            return Step::Next;
+        }
         case ScriptAction::ExpectVisible:
         case ScriptAction::ExpectHidden: {
             GameObject* target = FindUiObject(world, c.name);

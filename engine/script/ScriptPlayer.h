@@ -18,6 +18,7 @@
 //
 // The player must be destroyed before the world it is attached to.
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -50,6 +51,11 @@ public:
     // Where every dump also saves a picture of the screen (none by default).
     void SetPictureFolder(std::filesystem::path folder) { pictureFolder_ = std::move(folder); }
 
+    // What plays a camera shot (`camera SHOT`); without one the line fails.
+    void SetCameraShots(std::function<Status(const std::string&)> play) {
+        cameraShots_ = std::move(play);
+    }
+
     // Starts collecting the world's input (an InputCollector) and the log for `expect log`.
     void Attach(World& world);
 
@@ -77,6 +83,7 @@ private:
     WorldHandle world_;  // the attached world (null once it is gone)
     std::unique_ptr<InputCollector> collector_;
     std::shared_ptr<LogLines> log_;
+    std::function<Status(const std::string&)> cameraShots_;
     std::ostream* out_;
     std::ostream* err_;
     std::filesystem::path pictureFolder_;

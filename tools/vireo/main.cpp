@@ -9,7 +9,9 @@
 #include <optional>
 #include <sstream>
 
+#include "arsdk/camera/CameraSource.h"
 #include "arsdk/session/ArSession.h"
+#include "arsdk/tracking/ArTracking.h"
 #include "engine/app/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -43,6 +45,8 @@ struct AppOptions {
     std::optional<int> arError;
     std::string edition = "vireo";
     bool noAnchors = false;
+    std::string camera = "synthetic";
+    bool noTorch = false;
     std::string content;    // demo: the served folder
     std::string dumpShots;  // a folder for a picture at every dump of the script
     std::string gallery;    // the gallery folder of this run
@@ -133,6 +137,10 @@ void AddRunOptions(CLI::App& cmd, engine::HostOptions& o, AppOptions& app) {
         ->check(CLI::IsMember({"vireo", "kids"}));
     cmd.add_flag("--no-anchors", app.noAnchors,
                  "A device without ground-plane and mid-air anchors (no trackerless AR)");
+    cmd.add_option("--camera", app.camera,
+                   "The AR camera: synthetic[:SCENE.json] (default: an empty room), video:FILE "
+                   "or v4l2[:DEVICE]");
+    cmd.add_flag("--no-torch", app.noTorch, "A device without a torch (the AR layer refuses it)");
     auto* window = cmd.add_flag_callback(
         "--window", [&o] { o.display = engine::DisplayChoice::Window; },
         "Show the run in a window (default where DISPLAY or WAYLAND_DISPLAY is set)");
@@ -156,6 +164,12 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
         app.edition == "kids" ? vireo::AppVersionImplementation::CurrentVersion::VireoKids
                               : vireo::AppVersionImplementation::CurrentVersion::Vireo);
     engine::SceneManager::SetBuildScenes(kBuildScenes);
+    auto camera = arsdk::OpenCamera(app.camera, {.torch = !app.noTorch});
+    if (!camera) {
+        std::cerr << "vireo: --camera: " << camera.error() << "\n";
+        return 2;
+    }
+    arsdk::ArTracking::UseCamera(std::move(camera).value());
     const auto screen = engine::Screen::ParseSize(app.screen);
     if (!screen) {
         std::cerr << "vireo: --screen: " << screen.error() << "\n";
@@ -178,6 +192,7 @@ int RunHost(engine::HostOptions options, const AppOptions& app, bool demo) {
             return 2;
         }
         player = std::make_unique<engine::ScriptPlayer>(std::move(script).value());
+        player->SetCameraShots(arsdk::ArTracking::PlayShot);
         if (!app.dumpShots.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(app.dumpShots, ec);

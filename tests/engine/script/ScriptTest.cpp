@@ -142,6 +142,8 @@ TEST(ScriptParse, ErrorsNameEveryBadLine) {
         {"location 45", "expected location LAT LON or location off"},
         {"location 95 9", "location: latitude -90..90, longitude -180..180"},
         {"location north 9", "location LAT LON: both must be numbers"},
+        {"camera", "expected camera SHOT"},
+        {"camera pan tilt", "expected camera SHOT"},
         {"expect shown Panel", "expect what? (visible, hidden, text or log; got 'shown')"},
         {"expect visible", "expected expect visible|hidden NAME"},
         {"expect visible A B", "expected expect visible NAME"},
@@ -418,6 +420,27 @@ TEST(ScriptRun, ClearEmptiesAnInputAndLocationMovesTheDevice) {
     EXPECT_EQ(name->text, "");
     EXPECT_TRUE(LocationService::HasPosition());
     EXPECT_FALSE(LocationService::IsEnabledByUser());
+}
+
+TEST(ScriptRun, CameraShotsGoToTheRunsCameraWhichMayRefuse) {
+    LogCapture quiet;
+    std::vector<std::string> shots;
+    {
+        ScriptedRun run("camera approach\ncamera sideways\n");
+        run.player->SetCameraShots([&shots](const std::string& shot) -> Status {
+            shots.push_back(shot);
+            if (shot == "sideways") return Status::Error("no shot \"sideways\"");
+            return {};
+        });
+        EXPECT_EQ(run.Play(), 1);
+        EXPECT_EQ(run.player->Result().line, 2);
+        EXPECT_NE(run.player->Result().message.find("no shot \"sideways\""), std::string::npos);
+    }
+    EXPECT_EQ(shots, (std::vector<std::string>{"approach", "sideways"}));
+    ScriptedRun run("camera approach\n");  // a run without a camera that plays shots
+    EXPECT_EQ(run.Play(), 1);
+    EXPECT_NE(run.player->Result().message.find("no camera in this run plays shots"),
+              std::string::npos);
 }
 
 // A renderer stand-in: a 3x2 picture whose first byte counts the renders before it.
