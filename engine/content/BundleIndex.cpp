@@ -15,9 +15,17 @@ constexpr struct {
     AssetType type;
     std::string_view name;
 } kTypeNames[] = {
-    {AssetType::Texture, "texture"}, {AssetType::Text, "text"},         {AssetType::Bytes, "bytes"},
-    {AssetType::Video, "video"},     {AssetType::Template, "template"}, {AssetType::Audio, "audio"},
-    {AssetType::Shader, "shader"},   {AssetType::Material, "material"}, {AssetType::Model, "model"},
+    {AssetType::Texture, "texture"},
+    {AssetType::Text, "text"},
+    {AssetType::Bytes, "bytes"},
+    {AssetType::Video, "video"},
+    {AssetType::Template, "template"},
+    {AssetType::Audio, "audio"},
+    {AssetType::Shader, "shader"},
+    {AssetType::Material, "material"},
+    {AssetType::Model, "model"},
+    {AssetType::AnimationClip, "animationClip"},
+    {AssetType::AnimatorController, "animatorController"},
 };
 
 Status Fail(const std::string& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // Assets: named, shared, read-only data that components refer to (textures, text, bytes,
-// video clips, templates, meshes, materials, shaders, render textures, 3D models). They come from content bundles, built-in resources or downloads,
-// and are held by shared pointer.
+// video clips, templates, meshes, materials, shaders, render textures, 3D models, animation clips
+// and controllers). They come from content bundles, built-in resources or downloads, and are held
+// by shared pointer.
 //
 //   std::shared_ptr<engine::Texture> cover = source.Find<engine::Texture>("cover");
 #include <memory>
@@ -24,6 +25,8 @@ enum class AssetType {
     Shader = 8,
     RenderTexture = 9,
     Model = 10,
+    AnimationClip = 11,
+    AnimatorController = 12,
 };
 
 class Asset {

@@ -9,11 +9,12 @@
 //  3. StartAndUpdate                  Start of newly enabled components, then Update of every
 //                                     runnable component, in creation order
 //  4. ResumeRoutines                  routines whose wait is over resume
+//     Animate                         animators and animations advance and write their poses
 //  5. LateUpdate, Render              late update, then the renderer, if one is attached
 //  6. EndOfFrame, DeferredDestroy     end-of-frame waits resume; deferred destroys run
 //
 // Subsystems attach their work to a step with World::AddFrameHook (CollectInput,
-// DeliverCompletions, FixedStep and Render are hook-only steps).
+// DeliverCompletions, FixedStep, Animate and Render are hook-only steps).
 
 namespace engine {
 
@@ -24,6 +25,7 @@ enum class FrameStep {
     FixedStep,
     StartAndUpdate,
     ResumeRoutines,
+    Animate,
     LateUpdate,
     Render,
     EndOfFrame,

@@ -238,6 +238,7 @@ void World::RunFrame(double realDelta) {
     StartPending();                           // 3
     UpdateAll();                              // 3
     routines_.ResumeDue();                    // 4
+    RunHooks(FrameStep::Animate);             // 4
     LateUpdateAll();                          // 5
     RunHooks(FrameStep::Render);              // 5
     routines_.ResumeEndOfFrame();             // 6

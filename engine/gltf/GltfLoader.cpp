@@ -18,6 +18,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/content/Bundle.h"
 #include "engine/content/Texture.h"
 #include "engine/content/TextureDecoder.h"
@@ -162,6 +163,10 @@ private:
     Result<std::shared_ptr<Texture>> MakeTexture(int textureIndex, const std::string& what);
     std::shared_ptr<Material> DefaultMaterial();
     Status CheckTransform(const tinygltf::Node& node) const;
+    // The animations' node channels as clips; `paths` holds each node's object path below the
+    // model's root (empty: not in the tree).
+    Result<std::vector<std::shared_ptr<AnimationClip>>> MakeClips(
+        const std::vector<std::string>& paths) const;
     static void SetTransform(const tinygltf::Node& node, Transform& t);
 
     static bool FileExists(const std::string& path, void* self);
@@ -866,6 +871,90 @@ void Loader::SetTransform(const tinygltf::Node& node, Transform& t) {
             {static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2])});
 }
 
+Result<std::vector<std::shared_ptr<AnimationClip>>> Loader::MakeClips(
+    const std::vector<std::string>& paths) const {
+    std::vector<std::shared_ptr<AnimationClip>> clips;
+    for (std::size_t a = 0; a < gltf_.animations.size(); ++a) {
+        const tinygltf::Animation& animation = gltf_.animations[a];
+        auto clip = std::make_shared<AnimationClip>(
+            animation.name.empty() ? fmt::format("Animation {}", a) : animation.name);
+        for (std::size_t c = 0; c < animation.channels.size(); ++c) {
+            const tinygltf::AnimationChannel& channel = animation.channels[c];
+            const std::string what = fmt::format("animation {}, channel {}", a, c);
+            if (channel.target_path == "weights") continue;  // morph targets are not read
+            const int kind = channel.target_path == "translation" ? 0
+                             : channel.target_path == "rotation"  ? 1
+                             : channel.target_path == "scale"     ? 2
+                                                                  : -1;
+            if (kind < 0) return Fail(what + " animates \"" + channel.target_path + "\"");
+            if (channel.target_node < 0 ||
+                static_cast<std::size_t>(channel.target_node) >= gltf_.nodes.size())
+                return Fail(what + " targets no node");
+            const std::string& path = paths[static_cast<std::size_t>(channel.target_node)];
+            if (path.empty()) continue;  // a node outside the default scene
+            if (channel.sampler < 0 ||
+                static_cast<std::size_t>(channel.sampler) >= animation.samplers.size())
+                return Fail(what + " has no sampler");
+            const tinygltf::AnimationSampler& sampler =
+                animation.samplers[static_cast<std::size_t>(channel.sampler)];
+            AnimationCurve curve;
+            curve.path = path;
+            curve.component = "Transform";
+            curve.property = kind == 0   ? "localPosition"
+                             : kind == 1 ? "localRotation"
+                                         : "localScale";
+            curve.rotation = kind == 1;
+            if (sampler.interpolation == "STEP") {
+                curve.interpolation = Interpolation::Step;
+            } else if (sampler.interpolation == "CUBICSPLINE") {
+                curve.interpolation = Interpolation::Cubic;
+            } else if (sampler.interpolation.empty() || sampler.interpolation == "LINEAR") {
+                curve.interpolation = Interpolation::Linear;
+            } else {
+                return Fail(what + " has the interpolation \"" + sampler.interpolation + "\"");
+            }
+            std::vector<float> times, values;
+            int n = 0;
+            if (Status s = ReadFloats(sampler.input, {TINYGLTF_TYPE_SCALAR}, times, n); !s)
+                return s;
+            if (Status s =
+                    ReadFloats(sampler.output,
+                               {kind == 1 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, values, n);
+                !s)
+                return s;
+            const std::size_t per = curve.interpolation == Interpolation::Cubic ? 3 : 1;
+            if (times.empty() || values.size() != times.size() * per * static_cast<std::size_t>(n))
+                return Fail(fmt::format("{}: {} outputs for {} key times", what,
+                                        values.size() / static_cast<std::size_t>(n), times.size()));
+            // In the engine's axes: z negated, rotations as (-x, -y, z, w).
+            auto element = [&](std::size_t i) {
+                glm::vec4 v(0.f);
+                for (int k = 0; k < n; ++k)
+                    v[k] = values[i * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)];
+                if (kind == 0) v.z = -v.z;
+                if (kind == 1) v = {-v.x, -v.y, v.z, v.w};
+                return v;
+            };
+            for (std::size_t k = 0; k < times.size(); ++k) {
+                if (!std::isfinite(times[k]) || times[k] < 0.f ||
+                    (k > 0 && times[k] < times[k - 1]))
+                    return Fail(what + " has key times that are negative or out of order");
+                curve.times.push_back(times[k]);
+                curve.inTangents.push_back(per == 3 ? element(3 * k) : glm::vec4(0.f));
+                curve.values.push_back(element(per * k + (per == 3 ? 1 : 0)));
+                curve.outTangents.push_back(per == 3 ? element(3 * k + 2) : glm::vec4(0.f));
+            }
+            for (const glm::vec4& v : curve.values)
+                if (!std::isfinite(v.x + v.y + v.z + v.w))
+                    return Fail(what + " has a value that is not finite");
+            clip->length = std::max(clip->length, curve.times.back());
+            clip->curves.push_back(std::move(curve));
+        }
+        clips.push_back(std::move(clip));
+    }
+    return clips;
+}
+
 Result<std::shared_ptr<ModelAsset>> Loader::Load(std::span<const std::uint8_t> bytes) {
     World* world = bundle_.TargetWorld();
     if (!world) return Fail("no world to build the model's objects in");
@@ -877,6 +966,7 @@ Result<std::shared_ptr<ModelAsset>> Loader::Load(std::span<const std::uint8_t> b
     struct Item {
         int node;
         GameObject* parent;
+        std::string parentPath;  // below the model's root
     };
     for (int n : reached) {
         const tinygltf::Node& node = gltf_.nodes[static_cast<std::size_t>(n)];
@@ -891,7 +981,8 @@ Result<std::shared_ptr<ModelAsset>> Loader::Load(std::span<const std::uint8_t> b
     GameObject* root = world->CreateObject(name_, &world->Holder().GetTransform());
     auto tree = std::make_shared<TemplateAsset>(name_, Ref<GameObject>(root));
     std::vector<Item> stack;
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, root});
+    std::vector<std::string> paths(gltf_.nodes.size());
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, root, ""});
     while (!stack.empty()) {
         const Item item = stack.back();
         stack.pop_back();
@@ -900,6 +991,8 @@ Result<std::shared_ptr<ModelAsset>> Loader::Load(std::span<const std::uint8_t> b
             world->CreateObject(node.name.empty() ? fmt::format("Node {}", item.node) : node.name,
                                 &item.parent->GetTransform());
         SetTransform(node, object->GetTransform());
+        std::string& path = paths[static_cast<std::size_t>(item.node)];
+        path = item.parentPath.empty() ? object->Name() : item.parentPath + "/" + object->Name();
         if (node.mesh >= 0) {
             const auto at = static_cast<std::size_t>(node.mesh);
             object->AddComponent<MeshFilter>()->mesh = meshes_[at];
@@ -908,10 +1001,18 @@ Result<std::shared_ptr<ModelAsset>> Loader::Load(std::span<const std::uint8_t> b
                 renderer->sharedMaterials.push_back(MakeMaterial(material).value());
         }
         for (auto c = node.children.rbegin(); c != node.children.rend(); ++c)
-            stack.push_back({*c, object});
+            stack.push_back({*c, object, path});
     }
-    return std::make_shared<ModelAsset>(name_, std::move(usedMeshes_), std::move(usedMaterials_),
-                                        std::move(usedTextures_), std::move(tree));
+    auto clips = MakeClips(paths);
+    if (!clips) {
+        world->DestroyImmediate(root);
+        return clips.status();
+    }
+    auto model =
+        std::make_shared<ModelAsset>(name_, std::move(usedMeshes_), std::move(usedMaterials_),
+                                     std::move(usedTextures_), std::move(tree));
+    model->SetClips(std::move(clips).value());
+    return model;
 }
 
 }  // namespace

@@ -36,7 +36,11 @@
 // - samplers as the texture's filter and wrap (one Texture per picture and sampler);
 //   KHR_texture_transform's offset and scale (not its rotation) as the property's scale and
 //   offset ("_MainTex_ST").
-// Skins, animations, cameras and morph targets are not read.
+// - each animation one AnimationClip (ModelAsset::Clips, named after it or "Animation N") of
+//   its nodes' translation, rotation and scale channels (linear, step, cubic spline), in the
+//   engine's axes, on the node objects' paths below the root (a node that shares its name
+//   with an earlier sibling is reached as that sibling);
+// Skins, cameras and morph targets (and morph weight channels) are not read.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class AnimationClip;
 class Material;
 class Mesh;
 class Texture;
@@ -41,12 +42,17 @@ public:
     const std::vector<std::shared_ptr<Material>>& Materials() const { return materials_; }
     const std::vector<std::shared_ptr<Texture>>& Textures() const { return textures_; }
     const std::shared_ptr<TemplateAsset>& Template() const { return template_; }
+    // The file's animations, each a clip of its nodes' translations, rotations and scales,
+    // with curve paths below the template's root (play them on a copy's root object).
+    const std::vector<std::shared_ptr<AnimationClip>>& Clips() const { return clips_; }
+    void SetClips(std::vector<std::shared_ptr<AnimationClip>> clips) { clips_ = std::move(clips); }
 
 private:
     std::vector<std::shared_ptr<Mesh>> meshes_;
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<std::shared_ptr<Texture>> textures_;
     std::shared_ptr<TemplateAsset> template_;
+    std::vector<std::shared_ptr<AnimationClip>> clips_;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/content/TextureDecoder.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
@@ -24,6 +26,22 @@ Result<std::shared_ptr<Texture>> LoadTexture(const std::string& name) {
     return DecodeTexture(name, bytes, kMaxTextureSize);
 }
 
+// A clip from Animations/, a controller from Animators/ (its clips found through `clips`).
+Result<std::shared_ptr<Asset>> LoadAnimationAsset(const std::string& name, AssetType type,
+                                                  AssetSource& clips) {
+    const bool isClip = type == AssetType::AnimationClip;
+    auto text = Resources::LoadText((isClip ? "Animations/" : "Animators/") + name);
+    if (!text) return text.status();
+    if (isClip) {
+        auto clip = ParseAnimationClip(name, text->text);
+        if (!clip) return clip.status();
+        return std::shared_ptr<Asset>(std::move(clip).value());
+    }
+    auto controller = ParseAnimatorController(name, text->text, clips);
+    if (!controller) return controller.status();
+    return std::shared_ptr<Asset>(std::move(controller).value());
+}
+
 }  // namespace
 
 std::shared_ptr<Asset> ResourceAssets::FindAsset(const std::string& name, AssetType type) {
@@ -42,6 +60,12 @@ std::shared_ptr<Asset> ResourceAssets::FindAsset(const std::string& name, AssetT
             asset = std::move(built).value();
         }
         loading_.erase(name);
+    } else if (type == AssetType::AnimationClip || type == AssetType::AnimatorController) {
+        if (auto loaded = LoadAnimationAsset(name, type, *this); !loaded) {
+            error = loaded.error();
+        } else {
+            asset = std::move(loaded).value();
+        }
     } else if (type == AssetType::Texture) {
         if (auto texture = LoadTexture(name); !texture) {
             error = texture.error();

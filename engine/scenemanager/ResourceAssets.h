@@ -1,7 +1,10 @@
 #pragma once
 // The built-in resources as the asset source of scene files: a template named "Row" is the
 // resource "Templates/Row" (a JSON object tree), a texture named "Logo" the resource
-// "Textures/Logo" (PNG or JPEG). Each asset is loaded once and shared while anyone holds it.
+// "Textures/Logo" (PNG or JPEG), an animation clip named "Fade" the resource "Animations/Fade"
+// and an animator controller named "Panel" the resource "Animators/Panel" (JSON files; the
+// controller's clips come from Animations/). Each asset is loaded once and shared while
+// anyone holds it.
 //
 //   engine::ResourceAssets assets(world);
 //   auto roots = engine::LoadScene(world, text, "Main.json", &assets);

@@ -1,5 +1,6 @@
 #include "src/app/AppRegister.h"
 
+#include "engine/animation/Register.h"
 #include "engine/core/Describe.h"
 #include "engine/gltf/Register.h"
 #include "engine/input/Register.h"
@@ -33,6 +34,7 @@ void RegisterApplication() {
     engine::RegisterPhysicsComponents();
     engine::RegisterInputComponents();
     engine::RegisterGltfAssets();
+    engine::RegisterAnimationComponents();
     RegisterCatalogueComponents();
     RegisterLocalisationComponents();
     RegisterPageComponents();

@@ -46,6 +46,8 @@ engine::Status CheckAsset(engine::Bundle& bundle, const engine::Bundle::AssetInf
         case engine::AssetType::Material:
         case engine::AssetType::Shader:
         case engine::AssetType::Model:
+        case engine::AssetType::AnimationClip:
+        case engine::AssetType::AnimatorController:
             // Decoded by the libraries the tool registered; read whole otherwise.
             if (engine::FindAssetDecoder(a.type)) return bundle.LoadAsset(a.name).status();
             return bundle.ReadAssetBytes(a.name, bytes);
@@ -64,16 +66,20 @@ int ListBundle(const std::filesystem::path& file, std::ostream& out, std::ostrea
     out << "bundle \"" << bundle->Name() << "\": " << assets.size() << " asset"
         << (assets.size() == 1 ? "" : "s") << "\n";
     std::size_t width = 4;
-    for (const auto& a : assets) width = std::max(width, a.name.size());
+    std::size_t typeWidth = 8;
+    for (const auto& a : assets) {
+        width = std::max(width, a.name.size());
+        typeWidth = std::max(typeWidth, engine::AssetTypeName(a.type).size());
+    }
     out << std::left << std::setw(static_cast<int>(width)) << "name"
-        << "  " << std::setw(8) << "type"
+        << "  " << std::setw(static_cast<int>(typeWidth)) << "type"
         << "  " << std::right << std::setw(12) << "bytes"
         << "  "
         << "entry\n";
     for (const auto& a : assets) {
-        out << std::left << std::setw(static_cast<int>(width)) << a.name << "  " << std::setw(8)
-            << engine::AssetTypeName(a.type) << "  " << std::right << std::setw(12) << a.size
-            << "  " << a.path << "\n";
+        out << std::left << std::setw(static_cast<int>(width)) << a.name << "  "
+            << std::setw(static_cast<int>(typeWidth)) << engine::AssetTypeName(a.type) << "  "
+            << std::right << std::setw(12) << a.size << "  " << a.path << "\n";
     }
     return 0;
 }

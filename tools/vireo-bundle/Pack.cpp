@@ -85,8 +85,19 @@ engine::Status PackFolder(const fs::path& folder, const fs::path& output, std::s
         const std::string path = relative.generic_string();
         if (engine::Status safe = engine::IsSafeRelativePath(path); !safe)
             return Fail("cannot pack \"" + path + "\": " + safe.error());
+        engine::AssetType type = TypeForExtension(relative.extension().string());
         fs::path stem = relative;
         stem.replace_extension();
+        if (type == engine::AssetType::Template) {  // NAME.clip.json, NAME.controller.json
+            std::string inner = stem.extension().string();
+            std::transform(inner.begin(), inner.end(), inner.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (inner == ".clip" || inner == ".controller") {
+                type = inner == ".clip" ? engine::AssetType::AnimationClip
+                                        : engine::AssetType::AnimatorController;
+                stem.replace_extension();
+            }
+        }
         const std::string assetName = stem.generic_string();
         if (auto [it, fresh] = sourceOfName.emplace(assetName, path); !fresh)
             return Fail("\"" + it->second + "\" and \"" + path + "\" would both be named \"" +
@@ -102,8 +113,7 @@ engine::Status PackFolder(const fs::path& folder, const fs::path& output, std::s
                         std::to_string(limits.maxTotalBytes) + " bytes)");
         std::vector<std::uint8_t> bytes;
         if (!ReadWhole(folder / relative, bytes)) return Fail("cannot read \"" + path + "\"");
-        writer.Add(assetName, TypeForExtension(relative.extension().string()), "assets/" + path,
-                   std::move(bytes));
+        writer.Add(assetName, type, "assets/" + path, std::move(bytes));
     }
     if (engine::Status written = writer.Write(output); !written) return written;
     report << "packed " << writer.Count() << " asset" << (writer.Count() == 1 ? "" : "s")

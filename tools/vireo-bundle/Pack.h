@@ -7,9 +7,11 @@
 //
 // Every regular file below the folder becomes one asset (links and names starting with "."
 // are skipped). Its type comes from its extension, in any case: .png .jpg .jpeg texture,
-// .json template, .mp4 .webm .mov video, .txt text, anything else bytes. Its name is its path
-// below the folder without the extension, folders joined with "/" ("cover.png" is "cover",
-// "ui/star.png" is "ui/star"). It is stored at "assets/" + its path below the folder.
+// .json template (but .clip.json an animation clip, .controller.json an animator controller,
+// named without either extension), .mp4 .webm .mov video, .txt text, anything else bytes.
+// Its name is its path below the folder without the extension, folders joined with "/"
+// ("cover.png" is "cover", "ui/star.png" is "ui/star"). It is stored at "assets/" + its path
+// below the folder.
 #include <filesystem>
 #include <ostream>
 #include <string>

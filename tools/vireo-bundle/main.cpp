@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "engine/animation/Register.h"
 #include "engine/core/Log.h"
 #include "engine/gltf/Register.h"
 #include "tools/common/SameFile.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     engine::Log::SetTerminalEnabled(false);  // failures are reported below, once
     engine::RegisterGltfAssets();
+    engine::RegisterAnimationComponents();
 
     if (*pack) {
         if (name.empty())

@@ -99,6 +99,34 @@ TEST(BundleTool, PackListVerifyAndLoad) {
     EXPECT_TRUE(Has(Tool({"list", out}).output, "bundle \"other\""));
 }
 
+TEST(BundleTool, AnimationFilesPackAsClipsAndControllers) {
+    vireo::test::TempDir dir;
+    const auto src = dir.Path() / "panel";
+    std::filesystem::create_directories(src);
+    const auto clip = test::Text(R"({"curves": [{"component": "CanvasGroup",
+        "property": "alpha", "keys": [{"time": 0, "value": 0}]}]})");
+    const auto controller =
+        test::Text(R"({"layers": [{"states": [{"name": "In", "clip": "Fade"}]}]})");
+    test::WriteFile(src / "Fade.clip.json", clip);
+    test::WriteFile(src / "Panel.Controller.json", controller);
+    test::WriteFile(src / "Broken.controller.json",
+                    test::Text(R"({"layers": [{"states": [{"name": "In", "clip": "Gone"}]}]})"));
+    const std::string out = (dir.Path() / "panel.bundle").string();
+    ASSERT_EQ(Tool({"pack", src.string(), "-o", out}).code, 0);
+    ToolRun list = Tool({"list", out});
+    EXPECT_TRUE(HasLine(list.output, {"Fade", "animationClip", std::to_string(clip.size()),
+                                      "assets/Fade.clip.json"}))
+        << list.output;
+    EXPECT_TRUE(
+        HasLine(list.output, {"Panel", "animatorController", std::to_string(controller.size()),
+                              "assets/Panel.Controller.json"}))
+        << list.output;
+    ToolRun verify = Tool({"verify", out});  // the controller naming a missing clip fails
+    EXPECT_NE(verify.code, 0);
+    EXPECT_TRUE(Has(verify.output, "no animation clip \"Gone\"")) << verify.output;
+    EXPECT_FALSE(Has(verify.output, "\"Panel\"")) << verify.output;
+}
+
 TEST(BundleTool, BadInputGivesAClearErrorAndAFailingExit) {
     vireo::test::TempDir dir;
     const auto clash = dir.Path() / "clash";
