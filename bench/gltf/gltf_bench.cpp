@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "bench/support/Goals.h"
+#include "bench/support/RawGl.h"
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleWriter.h"
 #include "engine/core/GameObject.h"
@@ -154,84 +155,6 @@ struct Scene {
     }
 };
 
-// The same buffers (positions, the normals the loader computed, indices) with the least GL can
-// do: one program, one vertex array, one draw.
-struct RawDraw {
-    GLuint program = 0, vao = 0, buffers[3] = {}, framebuffer = 0, renderbuffers[2] = {};
-    GLint matrix = -1, bend = -1;
-    GLsizei count = 0;
-
-    explicit RawDraw(const engine::Mesh& mesh) {
-        const char* vs =
-            "#version 300 es\nlayout(location = 0) in vec3 p; layout(location = 1) in vec3 n;\n"
-            "uniform mat4 m; uniform float k;\n"
-            "void main() { gl_Position = m * vec4(p + k * n, 1.0); }\n";
-        const char* fs =
-            "#version 300 es\nprecision mediump float; out vec4 c;\n"
-            "void main() { c = vec4(1.0, 0.0, 0.0, 1.0); }\n";
-        program = glCreateProgram();
-        for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
-            GLuint s = glCreateShader(stage);
-            glShaderSource(s, 1, &source, nullptr);
-            glCompileShader(s);
-            glAttachShader(program, s);
-            glDeleteShader(s);
-        }
-        glLinkProgram(program);
-        matrix = glGetUniformLocation(program, "m");
-        bend = glGetUniformLocation(program, "k");
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(3, buffers);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * 12),
-                     mesh.positions.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.normals.size() * 12),
-                     mesh.normals.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        count = static_cast<GLsizei>(mesh.indices.size());
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers[1]);
-    }
-    ~RawDraw() {
-        glDeleteProgram(program);
-        glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(3, buffers);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(2, renderbuffers);
-    }
-    void Frame(const float* viewProjection) const {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, kWidth, kHeight);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(program);
-        glUniformMatrix4fv(matrix, 1, GL_FALSE, viewProjection);
-        glUniform1f(bend, 0.f);
-        glBindVertexArray(vao);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-        glFinish();
-    }
-};
-
 // Frames of both kinds one after the other, each timed on its own, so that the machine's
 // other load falls on both alike.
 void BM_ModelFrameAgainstRawDraw(benchmark::State& state) {
@@ -240,7 +163,8 @@ void BM_ModelFrameAgainstRawDraw(benchmark::State& state) {
     scene.renderer->Surface().MakeCurrent();
     auto* eye = scene.world.Find("Camera")->GetComponent<engine::Camera>();
     const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
-    RawDraw raw(*scene.model->Meshes()[0]);
+    // The same buffers (positions, the normals the loader computed, indices), drawn raw.
+    const vireo::bench::RawMeshDraw raw(*scene.model->Meshes()[0], kWidth, kHeight);
     raw.Frame(&vp[0][0]);
     for (int i = 0; i < 2; ++i) scene.renderer->RenderNow(scene.world).IgnoreError();
     glFinish();

@@ -18,6 +18,7 @@
 
 #include "bench/support/FrameAllocations.h"
 #include "bench/support/Goals.h"
+#include "bench/support/RawGl.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/gl/HeadlessSurface.h"
@@ -89,82 +90,13 @@ struct Scene {
     }
 };
 
-// The same triangles with the least GL can do: one program, one buffer pair, one draw.
-struct RawDraw {
-    GLuint program = 0, vao = 0, buffers[2] = {}, framebuffer = 0, renderbuffers[2] = {};
-    GLint matrix = -1;
-    GLsizei count = 0;
-
-    explicit RawDraw(const engine::Mesh& mesh) {
-        const char* vs =
-            "#version 300 es\nlayout(location = 0) in vec3 p; uniform mat4 m;\n"
-            "void main() { gl_Position = m * vec4(p, 1.0); }\n";
-        const char* fs =
-            "#version 300 es\nprecision mediump float; out vec4 c;\n"
-            "void main() { c = vec4(1.0, 0.0, 0.0, 1.0); }\n";
-        program = glCreateProgram();
-        for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
-            GLuint s = glCreateShader(stage);
-            glShaderSource(s, 1, &source, nullptr);
-            glCompileShader(s);
-            glAttachShader(program, s);
-            glDeleteShader(s);
-        }
-        glLinkProgram(program);
-        matrix = glGetUniformLocation(program, "m");
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(2, buffers);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * 12),
-                     mesh.positions.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        count = static_cast<GLsizei>(mesh.indices.size());
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers[1]);
-    }
-    ~RawDraw() {
-        glDeleteProgram(program);
-        glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(2, buffers);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(2, renderbuffers);
-    }
-    void Frame(const float* viewProjection) const {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, kWidth, kHeight);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(program);
-        glUniformMatrix4fv(matrix, 1, GL_FALSE, viewProjection);
-        glBindVertexArray(vao);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-        glFinish();
-    }
-};
-
 void BM_RawDrawElements(benchmark::State& state) {
     Scene& scene = Scene::Get();
     if (!scene.renderer) return state.SkipWithError(scene.error.c_str());
     scene.renderer->Surface().MakeCurrent();
     auto* eye = scene.world.Find("Camera")->GetComponent<engine::Camera>();
     const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
-    RawDraw raw(*scene.mesh);
+    const vireo::bench::RawMeshDraw raw(*scene.mesh, kWidth, kHeight);
     raw.Frame(&vp[0][0]);
     const vireo::bench::AllocationMark mark;
     for (auto _ : state) raw.Frame(&vp[0][0]);
@@ -195,26 +127,14 @@ std::pair<double, double> InterleavedMedians(int pairs) {
     scene.renderer->Surface().MakeCurrent();
     auto* eye = scene.world.Find("Camera")->GetComponent<engine::Camera>();
     const glm::mat4 vp = eye->ProjectionMatrix() * eye->WorldToCameraMatrix();
-    RawDraw raw(*scene.mesh);
-    std::vector<double> renderer, plain;
-    auto ms = [](auto&& frame) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    };
-    for (int i = 0; i < pairs; ++i) {
-        plain.push_back(ms([&] { raw.Frame(&vp[0][0]); }));
-        renderer.push_back(ms([&] {
+    const vireo::bench::RawMeshDraw raw(*scene.mesh, kWidth, kHeight);
+    return vireo::bench::MediansInTurns(
+        pairs,
+        [&] {
             scene.renderer->RenderNow(scene.world).IgnoreError();
             glFinish();
-        }));
-    }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    return {median(renderer), median(plain)};
+        },
+        [&] { raw.Frame(&vp[0][0]); });
 }
 
 }  // namespace

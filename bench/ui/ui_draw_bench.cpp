@@ -25,6 +25,7 @@
 #include "arsdk/session/ArSession.h"
 #include "bench/support/FrameAllocations.h"
 #include "bench/support/Goals.h"
+#include "bench/support/RawGl.h"
 #include "engine/content/Texture.h"
 #include "engine/core/World.h"
 #include "engine/font/TextLayout.h"
@@ -142,8 +143,8 @@ struct Scene {
 // straight alpha), one buffer pair, one draw, the textures' pixels sampled from one texture
 // of the glyph atlas's size.
 struct RawQuads {
-    GLuint program = 0, vao = 0, buffers[2] = {}, texture = 0, framebuffer = 0,
-           renderbuffers[2] = {};
+    vireo::bench::RawTarget target{kWidth, kHeight};
+    GLuint program = 0, vao = 0, buffers[2] = {}, texture = 0;
     GLint matrix = -1;
     GLsizei count = 0;
 
@@ -155,15 +156,7 @@ struct RawQuads {
         const char* fs =
             "#version 300 es\nprecision highp float; uniform sampler2D t; in vec2 v_uv;\n"
             "in vec4 v_c; out vec4 c;\nvoid main() { c = texture(t, v_uv) * v_c; }\n";
-        program = glCreateProgram();
-        for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
-            GLuint s = glCreateShader(stage);
-            glShaderSource(s, 1, &source, nullptr);
-            glCompileShader(s);
-            glAttachShader(program, s);
-            glDeleteShader(s);
-        }
-        glLinkProgram(program);
+        program = vireo::bench::CompileProgram(vs, fs);
         matrix = glGetUniformLocation(program, "m");
         std::vector<std::uint32_t> indices;
         for (std::uint32_t q = 0; q < list.QuadCount(); ++q)
@@ -197,17 +190,6 @@ struct RawQuads {
                      GL_UNSIGNED_BYTE, atlas.Pixels().data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers[1]);
     }
     ~RawQuads() {
         glDeleteProgram(program);
@@ -215,8 +197,6 @@ struct RawQuads {
         glDeleteBuffers(2, buffers);
         glDeleteTextures(1, &texture);
         for (auto& [source, t] : made) glDeleteTextures(1, &t);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(2, renderbuffers);
     }
     struct Range {
         std::uint32_t first = 0, quads = 0;
@@ -250,12 +230,9 @@ struct RawQuads {
 
     // `ranges`: the draws; empty: one draw of every quad.
     void Frame(const std::vector<Range>& ranges = {}) const {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, kWidth, kHeight);
-        glDisable(GL_DEPTH_TEST);
         glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        target.BindAndClear();
+        glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(program);
@@ -351,25 +328,13 @@ std::pair<double, double> InterleavedMedians(int pairs) {
     builder.Build(*scene.world, list);
     scene.renderer->Surface().MakeCurrent();
     RawQuads raw(list);
-    std::vector<double> ours, plain;
-    auto ms = [](auto&& frame) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
-    };
-    for (int i = 0; i < pairs; ++i) {
-        plain.push_back(ms([&] { raw.Frame(); }));
-        ours.push_back(ms([&] {
+    return vireo::bench::MediansInTurns(
+        pairs,
+        [&] {
             scene.renderer->RenderNow(*scene.world).IgnoreError();
             glFinish();
-        }));
-    }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    return {median(ours), median(plain)};
+        },
+        [&] { raw.Frame(); });
 }
 
 }  // namespace
