@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/render/Screenshot.h"
 
@@ -72,17 +73,6 @@ std::string TimeStem() {
     char text[32];
     std::strftime(text, sizeof text, "Vireo_%Y%m%d_%H%M%S", &local);
     return text;
-}
-
-Status WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Status::Error(std::strerror(n < 0 ? errno : ENOSPC));
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
 }
 
 std::filesystem::path DesktopFolder() {
