@@ -218,9 +218,10 @@ int main() {
                 }
             }
             const int counted = std::max(1, t.frames - framesBefore);
-            std::printf("  tilt %2.0f, %2.0f%% of the frame, effects %d: recall %5.1f%%, plain %5.1f%%\n",
-                        tilts[b], 100 * coverages[k], k, 100.0 * (t.oursHit - hitsBefore) / counted,
-                        100.0 * (t.plainHit - plainBefore) / counted);
+            std::printf(
+                "  tilt %2.0f, %2.0f%% of the frame, effects %d: recall %5.1f%%, plain %5.1f%%\n",
+                tilts[b], 100 * coverages[k], k, 100.0 * (t.oursHit - hitsBefore) / counted,
+                100.0 * (t.plainHit - plainBefore) / counted);
         }
     }
 
