@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "arsdk/camera/MatFrame.h"
+
 namespace arsdk {
 
 struct V4l2Camera::Reader {
@@ -44,13 +46,7 @@ engine::Status V4l2Camera::Capture(double time) {
     cv::Mat bgr;
     if (!reader_->capture.read(bgr) || bgr.empty())
         return engine::Status::Error("the camera device " + device_ + " gave no frame");
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, bgr.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
-    frame_.width = rgba.cols;
-    frame_.height = rgba.rows;
-    frame_.timestamp = time;
-    ++frame_.index;
-    frame_.rgba.assign(rgba.data, rgba.data + rgba.total() * 4);
+    StoreFrame(bgr, time, frame_);
     return {};
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "arsdk/camera/MatFrame.h"
+
 namespace arsdk {
 
 struct VideoCamera::Reader {
@@ -118,13 +120,7 @@ engine::Status VideoCamera::Capture(double time) {
         read = true;
     }
     if (!read) return {};
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, bgr.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
-    frame_.width = rgba.cols;
-    frame_.height = rgba.rows;
-    frame_.timestamp = time;
-    ++frame_.index;
-    frame_.rgba.assign(rgba.data, rgba.data + rgba.total() * 4);
+    StoreFrame(bgr, time, frame_);
     return {};
 }
 
