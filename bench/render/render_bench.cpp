@@ -21,7 +21,6 @@
 #include "bench/support/RawGl.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/gl/HeadlessSurface.h"
 #include "engine/gl/Renderer.h"
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
@@ -60,12 +59,7 @@ struct Scene {
 
     Scene() {
         engine::Screen::SetSize(kWidth, kHeight);
-        auto surface = engine::CreateHeadlessSurface();
-        if (!surface) {
-            error = surface.error();
-            return;
-        }
-        auto made = engine::Renderer::Create(world, std::move(*surface));
+        auto made = engine::Renderer::CreateHeadless(world);
         if (!made) {
             error = made.error();
             return;

@@ -29,7 +29,6 @@
 #include "engine/content/Texture.h"
 #include "engine/core/World.h"
 #include "engine/font/TextLayout.h"
-#include "engine/gl/HeadlessSurface.h"
 #include "engine/gl/Renderer.h"
 #include "engine/input/Screen.h"
 #include "engine/net/WebRequests.h"
@@ -113,12 +112,7 @@ struct Scene {
             error = "the list did not settle";
             return;
         }
-        auto surface = engine::CreateHeadlessSurface();
-        if (!surface) {
-            error = surface.error();
-            return;
-        }
-        auto made = engine::Renderer::Create(*world, std::move(*surface));
+        auto made = engine::Renderer::CreateHeadless(*world);
         if (!made) {
             error = made.error();
             return;

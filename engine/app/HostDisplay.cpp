@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/core/World.h"
-#include "engine/gl/HeadlessSurface.h"
 #include "engine/gl/Renderer.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -59,12 +58,7 @@ public:
         if (!error_.empty()) return Status::Error(error_);
         World* world = World::Resolve(world_);
         if (!world) return Status::Error("No renderer: the world is gone");
-        auto surface = CreateHeadlessSurface();
-        if (!surface) {
-            error_ = surface.error();
-            return surface.status();
-        }
-        auto renderer = Renderer::Create(*world, std::move(surface).value());
+        auto renderer = Renderer::CreateHeadless(*world);
         if (!renderer) {
             error_ = renderer.error();
             return renderer.status();

@@ -1,4 +1,5 @@
 #include "engine/gl/Renderer.h"
+#include "engine/gl/HeadlessSurface.h"
 
 #include <fmt/format.h>
 
@@ -477,6 +478,12 @@ void Renderer::SetCanvasPass(std::unique_ptr<gl::CanvasPass> pass) {
 
 RenderSurface& Renderer::Surface() {
     return *impl_->surface;
+}
+
+Result<std::unique_ptr<Renderer>> Renderer::CreateHeadless(World& world) {
+    auto surface = CreateHeadlessSurface();
+    if (!surface) return surface.status();
+    return Create(world, std::move(surface).value());
 }
 
 Status Renderer::RenderNow(World& world) {

@@ -5,8 +5,7 @@
 // headless surface only when pixels are asked for (RenderNow, a screenshot), so headless
 // runs cost nothing more than before. While it exists it is the Graphics back-end.
 //
-//   auto surface = engine::CreateHeadlessSurface();
-//   auto renderer = engine::Renderer::Create(world, std::move(*surface));
+//   auto renderer = engine::Renderer::CreateHeadless(world);   // or Create(world, surface)
 //   (*renderer)->RenderNow(world).IgnoreError();
 //   engine::Picture frame = (*renderer)->ReadFrame().value();
 //
@@ -28,6 +27,8 @@ class Renderer final : public RenderBackend {
 public:
     static Result<std::unique_ptr<Renderer>> Create(World& world,
                                                     std::unique_ptr<RenderSurface> surface);
+    // On an off-screen surface (CreateHeadlessSurface); fails as that does without a driver.
+    static Result<std::unique_ptr<Renderer>> CreateHeadless(World& world);
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -23,7 +23,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/gl/HeadlessSurface.h"
 #include "engine/gl/Renderer.h"
 #include "engine/input/Screen.h"
 #include "engine/net/WebRequests.h"
@@ -129,9 +128,7 @@ TEST_F(SteadyFrames, AllocateNothingOnceStartUpHasSettled) {
             ASSERT_TRUE(row && row->GetGameObject().ActiveInHierarchy()) << c.shownRow;
         }
 
-        auto surface = engine::CreateHeadlessSurface();
-        ASSERT_TRUE(surface) << surface.error();
-        auto renderer = engine::Renderer::Create(*world, std::move(*surface));
+        auto renderer = engine::Renderer::CreateHeadless(*world);
         ASSERT_TRUE(renderer) << renderer.error();
         auto render = [&] {
             engine::Status drawn = (*renderer)->RenderNow(*world);

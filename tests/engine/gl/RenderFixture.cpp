@@ -6,7 +6,6 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
-#include "engine/gl/HeadlessSurface.h"
 #include "engine/input/Screen.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
@@ -16,9 +15,7 @@ namespace vireo::test {
 void RenderFixture::SetUp() {
     engine::Screen::SetSize(64, 64);
     world = std::make_unique<engine::World>();
-    auto surface = engine::CreateHeadlessSurface();
-    ASSERT_TRUE(surface) << surface.error();
-    auto made = engine::Renderer::Create(*world, std::move(*surface));
+    auto made = engine::Renderer::CreateHeadless(*world);
     ASSERT_TRUE(made) << made.error();
     renderer = std::move(*made);
     engine::GameObject* eye = world->CreateObject("Camera");
